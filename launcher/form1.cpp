@@ -89,6 +89,15 @@ TForm1::~TForm1()
     delete background;
 }
 
+void TForm1::show()
+{
+    Fl_Double_Window::show();
+    // A dialog is used from the keyboard at once: the first control in tab
+    // order gets the focus even when no window manager hands the window one.
+    if (Fl::focus() == nullptr || !contains(Fl::focus()))
+        Button1->take_focus();
+}
+
 void TForm1::CreateControls()
 {
     Image1 = new Fl_Box(0, 0, kClientWidth, kClientHeight);

@@ -20,6 +20,8 @@ public:
     TForm1();
     // Writes the check boxes to disp.ini.
     ~TForm1() override;
+    // Shows the form with the keyboard focus on the first button.
+    void show() override;
 
     Fl_Box* Image1 = nullptr;
     Fl_Box* Label1 = nullptr;
