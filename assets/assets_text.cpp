@@ -1,0 +1,115 @@
+// The six bitmap-font sheets (one glyph per cell, codes first..last row by row)
+// and the title menu rows.
+#include "assets.hpp"
+#include "assets_canvas.hpp"
+#include "assets_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+struct FontSheet {
+  const char* file;
+  int first, last, width, height, perRow;
+  TextStyle style;
+};
+
+static TextStyle FontStyle(double size, uint32_t top, uint32_t bottom, double outline) {
+  TextStyle s;
+  s.family = "IPAGothic";
+  s.size = size;
+  s.top = top;
+  s.bottom = bottom;
+  s.outlineWidth = outline;
+  s.embolden = size * 0.05;  // a touch heavier so digits read like a score counter
+  return s;
+}
+
+// Character code to UTF-8 as the game's code page shows it: ASCII, and the
+// half-width katakana at 0xA1-0xDF; other codes have no glyph.
+static std::string FontGlyph(int code) {
+  if (code >= 33 && code <= 126) return std::string(1, char(code));
+  if (code >= 0xA1 && code <= 0xDF) {
+    unsigned u = 0xFF61 + (code - 0xA1);
+    std::string s;
+    s += char(0xE0 | (u >> 12));
+    s += char(0x80 | ((u >> 6) & 0x3F));
+    s += char(0x80 | (u & 0x3F));
+    return s;
+  }
+  return "";
+}
+
+// Centres the glyph's ink horizontally and puts the capitals' middle on the
+// cell's middle, squeezing glyphs that would not fit the cell's width.
+static void FontCell(cairo_t* cr, const std::string& glyph, double x, double y, double w,
+                     double h, const TextStyle& s) {
+  cairo_save(cr);
+  cairo_select_font_face(cr, s.family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, s.size);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, glyph.c_str(), &e);
+  cairo_restore(cr);
+  double room = w - s.outlineWidth - 1;
+  double squeeze = e.width > room ? room / e.width : 1.0;
+  double inkMid = e.x_bearing + e.width / 2;
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, x + w / 2, y);
+  cairo_scale(cr, squeeze, 1);
+  TextDraw(cr, glyph.c_str(), -inkMid, h / 2, 0, s);
+  cairo_restore(cr);
+}
+
+static bool FontWrite(const std::string& dir, const FontSheet& f) {
+  int count = f.last - f.first + 1;
+  int rows = (count + f.perRow - 1) / f.perRow;
+  Canvas c = CanvasNew(f.perRow * f.width, rows * f.height);
+  for (int k = 0; k < count; ++k) {
+    std::string g = FontGlyph(f.first + k);
+    if (g.empty()) continue;
+    FontCell(c.cr, g, (k % f.perRow) * f.width, (k / f.perRow) * f.height, f.width, f.height,
+             f.style);
+  }
+  return CanvasSave(c, dir, f.file);
+}
+
+static bool MenuWrite(const std::string& dir) {
+  TextStyle s;
+  s.family = "IPAPGothic";
+  s.size = 16;
+  s.top = 0xffffff;
+  s.bottom = 0xffe6a8;
+  s.outlineWidth = 3;
+  s.embolden = 0.5;
+  Canvas menu = CanvasNew(256, 128);
+  static const struct { int row; const char* text; } items[] = {
+      {0, "ゲームスタート"}, {1, "ランキング"}, {2, "あたり判定表示"}, {5, "ゲーム終了"}};
+  for (const auto& it : items) TextDraw(menu.cr, it.text, 16, it.row * 20 + 10, 0, s);
+  bool ok = CanvasSave(menu, dir, "menu01.png");
+  // Drawn at x 348, right after the hit-box item that ends near x 336.
+  Canvas state = CanvasNew(256, 40);
+  TextStyle off = s, on = s;
+  off.top = 0xb0b4d8;
+  off.bottom = 0x8088b8;
+  on.top = 0xe8ffb0;
+  on.bottom = 0x60e070;
+  TextDraw(state.cr, ": OFF", 4, 10, 0, off);
+  TextDraw(state.cr, ": ON", 4, 30, 0, on);
+  return CanvasSave(state, dir, "menu02.png") && ok;
+}
+
+bool AssetsText(const std::string& dir) {
+  const FontSheet fonts[] = {
+      {"font0001.png", 32, 223, 10, 20, 16, FontStyle(16, 0xffffff, 0xdde4ff, 2)},
+      {"font0002.png", 32, 63, 12, 24, 8, FontStyle(20, 0xffffff, Pal::Gold, 2.5)},
+      {"font0003.png", 32, 63, 16, 32, 8, FontStyle(26, 0xffffff, 0x9fd8ff, 3)},
+      {"font0004.png", 32, 63, 32, 64, 8, FontStyle(54, 0xfffbe0, 0xffa020, 5)},
+      {"font0005.png", 32, 122, 12, 24, 16, FontStyle(19, 0xffffff, 0xd8c8ff, 2.5)},
+      {"font0006.png", 32, 63, 8, 16, 8, FontStyle(12.5, 0xffffff, 0xc8f0ff, 1.6)},
+  };
+  bool ok = true;
+  for (const FontSheet& f : fonts) ok &= FontWrite(dir, f);
+  return MenuWrite(dir) && ok;
+}
