@@ -32,6 +32,19 @@ void FormSetFont()
     FL_NORMAL_SIZE = kFontSize;
 }
 
+// The background: drawn from the top-left corner and cut at the edges, never
+// scaled or inset (a plain box would start a left-aligned image 3 pixels in).
+class FormPicture : public Fl_Box {
+public:
+    FormPicture(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+    void draw() override
+    {
+        draw_box();
+        if (image() != nullptr)
+            image()->draw(x(), y(), w(), h(), 0, 0);
+    }
+};
+
 void FormButton1Cb(Fl_Widget*, void* form)
 {
     static_cast<TForm1*>(form)->Button1Click();
@@ -100,10 +113,8 @@ void TForm1::show()
 
 void TForm1::CreateControls()
 {
-    Image1 = new Fl_Box(0, 0, kClientWidth, kClientHeight);
+    Image1 = new FormPicture(0, 0, kClientWidth, kClientHeight);
     Image1->box(FL_NO_BOX);
-    // Drawn from the top-left corner and cut at the edges, never scaled.
-    Image1->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_CLIP);
 
     Label1 = new Fl_Box(90, 120, 225, 12, "(画面モードはＦ４キーでも切り替えられます)");
     Label1->box(FL_FLAT_BOX);

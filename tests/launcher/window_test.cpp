@@ -1,0 +1,453 @@
+// The real launcher under Xvfb, driven through its window with xdotool: what
+// it writes on close, how it starts the game in its own process, and what it
+// looks like (a screenshot kept next to this test's build files).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "test_files.h"
+
+namespace {
+
+const std::string kLauncher = QZ_LAUNCHER_PATH;
+const std::string kStandin = QZ_STANDIN_PATH;
+
+// Bounded waits: tries x 100 ms. They only give a slow machine time; no test
+// asserts on how long anything took.
+void Pause100ms()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr)
+        out += buf;
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// "started.txt" of the stand-in game as key -> rest of line.
+std::map<std::string, std::string> ReadRecord(const std::string& path)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream in(TestReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t space = line.find(' ');
+        if (space != std::string::npos)
+            fields[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return fields;
+}
+
+class LauncherWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+    pid_t pid = -1;
+    std::string window;
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        ASSERT_FALSE(Shell("command -v xdotool").empty()) << "xdotool is not installed";
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts the launcher in the test folder; extra environment as NAME=VALUE.
+    void Start(const std::vector<std::string>& env = {})
+    {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir->Path().c_str()) != 0)
+                _exit(126);
+            // Whatever the launcher complains about goes with a failure report.
+            FILE* err = fopen("launcher.err", "w");
+            if (err != nullptr)
+                dup2(fileno(err), 2);
+            for (const std::string& e : env)
+                putenv(strdup(e.c_str()));
+            execl(kLauncher.c_str(), "launcher", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // Waits for a visible window of the launcher's process.
+    void FindWindow()
+    {
+        for (int i = 0; i < 100 && window.empty(); ++i) {
+            window = FirstLine(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+            if (window.empty())
+                Pause100ms();
+        }
+        ASSERT_FALSE(window.empty()) << "the launcher showed no window; it said: "
+                                     << TestReadFile(dir->File("launcher.err"));
+    }
+
+    void StartAndFind(const std::vector<std::string>& env = {})
+    {
+        Start(env);
+        FindWindow();
+    }
+
+    void Click(int x, int y)
+    {
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+            std::to_string(y) + " click 1");
+    }
+
+    // Keys go where the pointer is when no window manager sets the focus, so
+    // the pointer is parked on a bare spot of the form first.
+    void Keys(const std::string& keys)
+    {
+        Shell("xdotool mousemove --window " + window + " 395 295");
+        Shell("xdotool key --delay 60 " + keys);
+    }
+
+    // The window's close box: the request a window manager sends.
+    void CloseBox()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = std::stoul(window);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        XCloseDisplay(display);
+    }
+
+    // The exit status, or -1 when the process did not end in time.
+    int WaitExit(int tries = 100)
+    {
+        for (int i = 0; i < tries; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            }
+            Pause100ms();
+        }
+        return -1;
+    }
+
+    bool WaitForFile(const std::string& name, int tries = 100)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (std::filesystem::exists(dir->File(name)))
+                return true;
+            Pause100ms();
+        }
+        return false;
+    }
+
+    void PlaceStandin(const std::string& name)
+    {
+        std::filesystem::copy_file(kStandin, dir->File(name));
+    }
+};
+
+// Centres of the controls, in the form's own coordinates.
+const int kCheckBox1[2] = {77, 108};
+const int kCheckBox2[2] = {77, 158};
+const int kButton1[2] = {145, 212};
+const int kButton2[2] = {145, 262};
+
+TEST_F(LauncherWindowTest, NoFileOpensUncheckedAndEscapeSaves)
+{
+    StartAndFind();
+    Keys("Escape");
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t0\nTEXMODE\t0\n");
+}
+
+TEST_F(LauncherWindowTest, CheckFirstBoxAndQuit)
+{
+    StartAndFind();
+    Click(kCheckBox1[0], kCheckBox1[1]);
+    Click(kButton2[0], kButton2[1]);
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t1\nTEXMODE\t0\n");
+}
+
+TEST_F(LauncherWindowTest, TwoOpensUncheckedAndCloseBoxRewritesZero)
+{
+    TestWriteFile(dir->File("disp.ini"), "FULLSCREEN\t2\r\nTEXMODE\t1\r\n");
+    StartAndFind();
+    CloseBox();
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t0\nTEXMODE\t1\n");
+}
+
+// Focus starts on the first button; Tab walks Button1, Button2, CheckBox1,
+// CheckBox2; Space toggles; Enter presses the focused button.
+TEST_F(LauncherWindowTest, KeyboardOnly)
+{
+    struct {
+        const char* keys;
+        int status;
+        const char* file;
+    } cases[] = {
+        {"Tab Tab space Tab space Escape", 0, "FULLSCREEN\t1\nTEXMODE\t1\n"},
+        {"Tab Tab space shift+Tab Return", 0, "FULLSCREEN\t1\nTEXMODE\t0\n"},
+        {"Tab Tab Tab space Tab Tab Tab space space Escape", 0, "FULLSCREEN\t0\nTEXMODE\t1\n"},
+        // Enter on the first button starts the game; there is none here.
+        {"Return", 255, "FULLSCREEN\t0\nTEXMODE\t0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::filesystem::remove(dir->File("disp.ini"));
+        window.clear();
+        StartAndFind();
+        Keys(c.keys);
+        EXPECT_EQ(WaitExit(), c.status);
+        EXPECT_EQ(TestReadFile(dir->File("disp.ini")), c.file);
+    }
+}
+
+TEST_F(LauncherWindowTest, StartingTheGameReplacesTheProcess)
+{
+    TestWriteFile(dir->File("disp.ini"), "FULLSCREEN\t1\nTEXMODE\t1\n");
+    PlaceStandin("quilzold");
+    StartAndFind();
+    Click(kCheckBox2[0], kCheckBox2[1]);
+    Click(kButton1[0], kButton1[1]);
+    ASSERT_TRUE(WaitForFile("started.txt"));
+    auto record = ReadRecord(dir->File("started.txt"));
+    EXPECT_EQ(record["pid"], std::to_string(pid)) << "the game must run in the launcher's process";
+    EXPECT_EQ(record["argc"], "1");
+    EXPECT_EQ(record["argv0"], "./quilzold");
+    EXPECT_EQ(record["sockets"], "0") << "the launcher's display connection leaked into the game";
+    // The file was written before the game started, with the boxes as shown.
+    EXPECT_EQ(TestReadFile(dir->File("seen_disp.ini")), "FULLSCREEN\t1\nTEXMODE\t0\n");
+
+    // The game's own window appears, and the launcher's is gone.
+    std::string game;
+    for (int i = 0; i < 100 && game.empty(); ++i) {
+        game = FirstLine(Shell("xdotool search --onlyvisible --name Ver1.0"));
+        if (game.empty())
+            Pause100ms();
+    }
+    ASSERT_FALSE(game.empty()) << "the game could not open its window";
+    EXPECT_EQ(Shell("xdotool getwindowpid " + game), std::to_string(pid));
+    EXPECT_EQ(Shell("xdotool search --onlyvisible --class launcher"), "");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(), 1000 + SIGTERM);
+}
+
+// Which program the launcher becomes, by what is in its folder. PATH is never
+// searched, and a file that is not executable does not count.
+TEST_F(LauncherWindowTest, ChoosesTheProgramToStart)
+{
+    struct {
+        const char* name;
+        bool quilzold, quilzoldExecutable, mainhall, onPath;
+        const char* expected;  // argv[0] of the started program, or nullptr for exit 255
+    } cases[] = {
+        {"game", true, true, false, false, "./quilzold"},
+        {"fallback", false, false, true, false, "./mainhall"},
+        {"both", true, true, true, false, "./quilzold"},
+        {"game not executable", true, false, true, false, "./mainhall"},
+        {"neither", false, false, false, false, nullptr},
+        {"only on PATH", false, false, false, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = std::make_unique<TempDir>();
+        if (c.quilzold) {
+            PlaceStandin("quilzold");
+            if (!c.quilzoldExecutable)
+                chmod(dir->File("quilzold").c_str(), 0644);
+        }
+        if (c.mainhall)
+            PlaceStandin("mainhall");
+        std::vector<std::string> env;
+        if (c.onPath) {
+            std::filesystem::create_directory(dir->File("bin"));
+            std::filesystem::copy_file(kStandin, dir->File("bin/quilzold"));
+            std::filesystem::copy_file(kStandin, dir->File("bin/mainhall"));
+            env.push_back("PATH=" + dir->File("bin") + ":" + std::getenv("PATH"));
+        }
+        window.clear();
+        StartAndFind(env);
+        Click(kButton1[0], kButton1[1]);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(WaitExit(), 255);
+            EXPECT_FALSE(std::filesystem::exists(dir->File("started.txt")));
+        } else {
+            ASSERT_TRUE(WaitForFile("started.txt"));
+            auto record = ReadRecord(dir->File("started.txt"));
+            EXPECT_EQ(record["pid"], std::to_string(pid));
+            EXPECT_EQ(record["argv0"], c.expected);
+            kill(pid, SIGTERM);
+            WaitExit();
+        }
+        EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t0\nTEXMODE\t0\n");
+    }
+}
+
+// Tests run as root, so permissions stop nothing: a folder named disp.ini is
+// what cannot be written here.
+TEST_F(LauncherWindowTest, UnwritableFileStillStartsTheGame)
+{
+    ASSERT_EQ(mkdir(dir->File("disp.ini").c_str(), 0755), 0);
+    PlaceStandin("quilzold");
+    StartAndFind();
+    Click(kCheckBox1[0], kCheckBox1[1]);
+    Click(kButton1[0], kButton1[1]);
+    ASSERT_TRUE(WaitForFile("started.txt"));
+    EXPECT_EQ(ReadRecord(dir->File("started.txt"))["pid"], std::to_string(pid));
+    EXPECT_TRUE(std::filesystem::is_directory(dir->File("disp.ini")));
+}
+
+// What a person sees: kept as a PNG next to this test's build files. The
+// pixels named here are the ones that show the form is drawn as designed.
+TEST_F(LauncherWindowTest, Screenshot)
+{
+    std::filesystem::create_directory(dir->File("image"));
+    bool realPicture = std::filesystem::exists(QZ_DIST_BACKGROUND);
+    if (realPicture)
+        std::filesystem::copy_file(QZ_DIST_BACKGROUND, dir->File("image/launcher_bg.png"));
+    else
+        ASSERT_TRUE(TestWritePng(dir->File("image/launcher_bg.png"), 400, 300));
+    ASSERT_TRUE(TestWritePng(dir->File("image/icon_launcher.png"), 64, 64));
+    StartAndFind();
+
+    std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    std::string screen = Shell("xdotool getdisplaygeometry");
+    int wx = 0, wy = 0, sw = 0, sh = 0;
+    ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d", &wx, &wy), 2);
+    ASSERT_EQ(sscanf(screen.c_str(), "%d %d", &sw, &sh), 2);
+    EXPECT_EQ(wx, (sw - 400) / 2) << "centred on the screen";
+    EXPECT_EQ(wy, (sh - 300) / 2);
+
+    const std::string shot = QZ_SHOT_PATH;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(wy + y) * w + wx + x) * 3];
+        return TestRgb{p[0], p[1], p[2]};
+    };
+    auto isInfoBk = [](TestRgb c) { return c.r == 255 && c.g == 255 && c.b == 225; };
+    // The form may not be drawn yet when its window first shows.
+    bool drawn = false;
+    for (int i = 0; i < 50 && !drawn; ++i) {
+        Shell("import -window root " + shot);
+        drawn = TestReadPng(shot, &w, &h, &rgb) && isInfoBk(pixel(268, 152));
+        if (!drawn)
+            Pause100ms();
+    }
+    ASSERT_TRUE(drawn) << "no drawn form in " << shot;
+
+    // Pale yellow behind the hint and both check boxes, past their captions.
+    EXPECT_TRUE(isInfoBk(pixel(313, 121)));
+    EXPECT_TRUE(isInfoBk(pixel(259, 101)));
+    // Button face grey inside the buttons, clear of their captions.
+    TestRgb face = pixel(60, 212);
+    EXPECT_EQ(face.r, 240);
+    EXPECT_EQ(face.g, 240);
+    EXPECT_EQ(face.b, 240);
+    // The picture is drawn unscaled from the top-left corner.
+    if (!realPicture) {
+        for (auto at : {std::pair<int, int>{5, 5}, {395, 5}, {5, 295}, {395, 295}}) {
+            TestRgb want = TestGradientPixel(at.first, at.second, 400, 300);
+            TestRgb got = pixel(at.first, at.second);
+            EXPECT_EQ(got.r, want.r);
+            EXPECT_EQ(got.g, want.g);
+            EXPECT_EQ(got.b, want.b);
+        }
+    }
+    // The captions are drawn: a row through the hint line has dark text
+    // pixels from its start to near its end.
+    int firstDark = -1, lastDark = -1;
+    for (int x = 90; x < 315; ++x) {
+        for (int y = 120; y < 132; ++y) {
+            TestRgb c = pixel(x, y);
+            if (c.r < 100 && c.g < 100 && c.b < 100) {
+                if (firstDark < 0)
+                    firstDark = x;
+                lastDark = x;
+            }
+        }
+    }
+    EXPECT_GE(firstDark, 90);
+    EXPECT_LE(firstDark, 100);
+    EXPECT_GE(lastDark, 290);
+
+    Keys("Escape");
+    EXPECT_EQ(WaitExit(), 0);
+}
+
+// The real game, when it is built: started from the launcher it opens its
+// own window, in the launcher's process.
+TEST_F(LauncherWindowTest, StartsTheRealGame)
+{
+    const std::string gameDir = QZ_GAME_DIR;
+    if (gameDir.empty() || !std::filesystem::exists(gameDir + "/quilzold"))
+        GTEST_SKIP() << "the game is not part of this build";
+    // Everything the game loads, shared by link; whatever it writes stays here.
+    for (const auto& entry : std::filesystem::directory_iterator(gameDir)) {
+        std::string name = entry.path().filename().string();
+        if (name == "disp.ini" || name == "launcher" || name == "ranking.qzr" ||
+            entry.path().extension() == ".log")
+            continue;
+        std::filesystem::create_symlink(entry.path(), dir->File(name));
+    }
+    StartAndFind({"SDL_AUDIODRIVER=dummy"});
+    Click(kButton1[0], kButton1[1]);
+    std::string game;
+    for (int i = 0; i < 150 && game.empty(); ++i) {
+        game = FirstLine(Shell("xdotool search --onlyvisible --name Ver1.0"));
+        if (game.empty())
+            Pause100ms();
+    }
+    ASSERT_FALSE(game.empty()) << "the game showed no window";
+    EXPECT_EQ(Shell("xdotool getwindowpid " + game), std::to_string(pid));
+    EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t0\nTEXMODE\t0\n");
+    kill(pid, SIGTERM);
+    if (WaitExit(50) == -1) {
+        kill(pid, SIGKILL);
+        WaitExit();
+    }
+}
+
+} // namespace
