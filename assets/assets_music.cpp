@@ -138,7 +138,35 @@ void SongBacking(Mix& m, const Song& s, double eighth) {
       MixDrum(m, t0 + k * eighth, 2, (k % 2 ? 0.12 : 0.2) * dg, noise);
       if (s.drumStyle == 1) MixDrum(m, t0 + (k + 0.5) * eighth, 2, 0.08, noise);
     }
+    if (s.loop && b + 1 == bars.size())  // a snare roll leads back into the top
+      for (int j = 0; j < 4; ++j) MixDrum(m, t0 + (6 + j * 0.5) * eighth, 1, 0.12 + 0.04 * j, noise);
   }
+}
+
+double SongLevel(const Mix& m, size_t from, size_t count, size_t period) {
+  double sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    size_t k = (from + i) % period;
+    sum += double(m.l[k]) * m.l[k] + double(m.r[k]) * m.r[k];
+  }
+  return std::sqrt(sum / count) + 1e-9;
+}
+
+// A loop's file starts a little before its first downbeat, inside the last bar's
+// pickup, at the first point where the 50 ms either side have a similar level: the
+// join then falls inside running music rather than against the downbeat's hit.
+size_t SongLoopLead(const Mix& m, size_t length, size_t maxLead) {
+  const size_t win = kAudioRate / 20, step = kAudioRate / 200;
+  size_t best = 0;
+  double bestRatio = 1e9;
+  for (size_t lead = 0; lead <= maxLead; lead += step) {
+    size_t cut = length - lead;
+    double ratio = std::fabs(std::log(SongLevel(m, cut, win, length) /
+                                      SongLevel(m, cut - win, win, length)));
+    if (ratio < bestRatio) { bestRatio = ratio; best = lead; }
+    if (ratio < std::log(1.25)) break;
+  }
+  return best;
 }
 
 // Renders the song; a looping song's tail (release, echo) is added onto its start.
@@ -158,8 +186,13 @@ std::vector<float> SongRender(const Song& s) {
   size_t out = s.loop ? length : std::min(m.l.size(), length + size_t(1.5 * kAudioRate));
   if (s.loop)
     for (size_t i = 0; i < tail; ++i) { m.l[i] += m.l[length + i]; m.r[i] += m.r[length + i]; }
+  size_t start = s.loop ? length - SongLoopLead(m, length, size_t(2 * eighth * kAudioRate)) : 0;
   std::vector<float> pcm(out * 2);
-  for (size_t i = 0; i < out; ++i) { pcm[2 * i] = m.l[i]; pcm[2 * i + 1] = m.r[i]; }
+  for (size_t i = 0; i < out; ++i) {
+    size_t k = (start + i) % out;
+    pcm[2 * i] = m.l[k];
+    pcm[2 * i + 1] = m.r[k];
+  }
   if (s.loop) {
     float top = 0;
     for (float v : pcm) top = std::max(top, std::fabs(v));
