@@ -1,0 +1,132 @@
+// The capability report in d3dinfo.log: what support asks a player to send when
+// the game does not run on their machine.
+#include <cstddef>
+
+#include "gfx/graphic.h"
+#include "gfx/logs.h"
+
+namespace {
+
+struct Flag {
+    const char* name;
+    DWORD bit;
+    bool wide; // two blanks before the value
+};
+
+#define QZ_FLAG(name) {#name, name, false}
+#define QZ_FLAG2(name) {#name, name, true}
+
+const Flag kCapsFlags[] = {QZ_FLAG2(D3DCAPS_READ_SCANLINE)};
+
+const Flag kCaps2Flags[] = {QZ_FLAG2(D3DCAPS2_CANCALIBRATEGAMMA), QZ_FLAG2(D3DCAPS2_CANRENDERWINDOWED),
+                            QZ_FLAG2(D3DCAPS2_FULLSCREENGAMMA), QZ_FLAG(D3DCAPS2_NO2DDURING3DSCENE)};
+
+const Flag kDevCapsFlags[] = {
+    QZ_FLAG(D3DDEVCAPS_CANBLTSYSTONONLOCAL),    QZ_FLAG(D3DDEVCAPS_DRAWPRIMTLVERTEX),
+    QZ_FLAG(D3DDEVCAPS_HWRASTERIZATION),        QZ_FLAG(D3DDEVCAPS_HWTRANSFORMANDLIGHT),
+    QZ_FLAG2(D3DDEVCAPS_PUREDEVICE),            QZ_FLAG(D3DDEVCAPS_SEPARATETEXTUREMEMORIES),
+    QZ_FLAG2(D3DDEVCAPS_TEXTURENONLOCALVIDMEM), QZ_FLAG2(D3DDEVCAPS_TEXTURESYSTEMMEMORY),
+    QZ_FLAG(D3DDEVCAPS_TEXTUREVIDEOMEMORY),     QZ_FLAG2(D3DDEVCAPS_TLVERTEXSYSTEMMEMORY),
+    QZ_FLAG2(D3DDEVCAPS_TLVERTEXVIDEOMEMORY)};
+
+const Flag kMiscFlags[] = {
+    QZ_FLAG(D3DPMISCCAPS_BLENDOP),           QZ_FLAG2(D3DPMISCCAPS_CLIPPLANESCALEDPOINTS),
+    QZ_FLAG2(D3DPMISCCAPS_CLIPTLVERTS),      QZ_FLAG2(D3DPMISCCAPS_COLORWRITEENABLE),
+    QZ_FLAG(D3DPMISCCAPS_CULLCCW),           QZ_FLAG2(D3DPMISCCAPS_CULLCW),
+    QZ_FLAG2(D3DPMISCCAPS_CULLNONE),         QZ_FLAG(D3DPMISCCAPS_LINEPATTERNREP),
+    QZ_FLAG2(D3DPMISCCAPS_MASKZ),            QZ_FLAG2(D3DPMISCCAPS_TSSARGTEMP)};
+
+const Flag kRasterFlags[] = {
+    QZ_FLAG2(D3DPRASTERCAPS_ANISOTROPY),    QZ_FLAG2(D3DPRASTERCAPS_ANTIALIASEDGES),
+    QZ_FLAG2(D3DPRASTERCAPS_COLORPERSPECTIVE), QZ_FLAG2(D3DPRASTERCAPS_DITHER),
+    QZ_FLAG2(D3DPRASTERCAPS_FOGRANGE),      QZ_FLAG2(D3DPRASTERCAPS_FOGTABLE),
+    QZ_FLAG2(D3DPRASTERCAPS_FOGVERTEX),     QZ_FLAG2(D3DPRASTERCAPS_MIPMAPLODBIAS),
+    QZ_FLAG(D3DPRASTERCAPS_PAT),            QZ_FLAG2(D3DPRASTERCAPS_WBUFFER),
+    QZ_FLAG(D3DPRASTERCAPS_WFOG),           QZ_FLAG2(D3DPRASTERCAPS_ZBIAS),
+    QZ_FLAG(D3DPRASTERCAPS_ZBUFFERLESSHSR), QZ_FLAG2(D3DPRASTERCAPS_ZFOG),
+    QZ_FLAG(D3DPRASTERCAPS_ZTEST)};
+
+const Flag kBlendFlags[] = {
+    QZ_FLAG(D3DPBLENDCAPS_BOTHINVSRCALPHA), QZ_FLAG(D3DPBLENDCAPS_BOTHSRCALPHA),
+    QZ_FLAG(D3DPBLENDCAPS_DESTALPHA),       QZ_FLAG(D3DPBLENDCAPS_DESTCOLOR),
+    QZ_FLAG2(D3DPBLENDCAPS_INVDESTALPHA),   QZ_FLAG2(D3DPBLENDCAPS_INVDESTCOLOR),
+    QZ_FLAG2(D3DPBLENDCAPS_INVSRCALPHA),    QZ_FLAG(D3DPBLENDCAPS_INVSRCCOLOR),
+    QZ_FLAG2(D3DPBLENDCAPS_ONE),            QZ_FLAG(D3DPBLENDCAPS_SRCALPHA),
+    QZ_FLAG2(D3DPBLENDCAPS_SRCALPHASAT),    QZ_FLAG(D3DPBLENDCAPS_SRCCOLOR),
+    QZ_FLAG2(D3DPBLENDCAPS_ZERO)};
+
+const Flag kTextureFlags[] = {
+    QZ_FLAG2(D3DPTEXTURECAPS_ALPHA),         QZ_FLAG2(D3DPTEXTURECAPS_ALPHAPALETTE),
+    QZ_FLAG(D3DPTEXTURECAPS_CUBEMAP),        QZ_FLAG(D3DPTEXTURECAPS_CUBEMAP_POW2),
+    QZ_FLAG(D3DPTEXTURECAPS_MIPCUBEMAP),     QZ_FLAG2(D3DPTEXTURECAPS_MIPMAP),
+    QZ_FLAG2(D3DPTEXTURECAPS_MIPVOLUMEMAP),  QZ_FLAG(D3DPTEXTURECAPS_NONPOW2CONDITIONAL),
+    QZ_FLAG2(D3DPTEXTURECAPS_PERSPECTIVE),   QZ_FLAG2(D3DPTEXTURECAPS_POW2),
+    QZ_FLAG(D3DPTEXTURECAPS_PROJECTED),      QZ_FLAG2(D3DPTEXTURECAPS_SQUAREONLY),
+    QZ_FLAG2(D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE), QZ_FLAG2(D3DPTEXTURECAPS_VOLUMEMAP),
+    QZ_FLAG(D3DPTEXTURECAPS_VOLUMEMAP_POW2)};
+
+const Flag kTexOpFlags[] = {
+    QZ_FLAG2(D3DTEXOPCAPS_ADD),
+    QZ_FLAG2(D3DTEXOPCAPS_ADDSIGNED),
+    QZ_FLAG2(D3DTEXOPCAPS_ADDSIGNED2X),
+    QZ_FLAG2(D3DTEXOPCAPS_ADDSMOOTH),
+    QZ_FLAG(D3DTEXOPCAPS_BLENDCURRENTALPHA),
+    QZ_FLAG2(D3DTEXOPCAPS_BLENDDIFFUSEALPHA),
+    QZ_FLAG2(D3DTEXOPCAPS_BLENDFACTORALPHA),
+    QZ_FLAG(D3DTEXOPCAPS_BLENDTEXTUREALPHA),
+    QZ_FLAG(D3DTEXOPCAPS_BLENDTEXTUREALPHAPM),
+    QZ_FLAG(D3DTEXOPCAPS_BUMPENVMAP),
+    QZ_FLAG(D3DTEXOPCAPS_BUMPENVMAPLUMINANCE),
+    QZ_FLAG2(D3DTEXOPCAPS_DISABLE),
+    QZ_FLAG2(D3DTEXOPCAPS_DOTPRODUCT3),
+    QZ_FLAG2(D3DTEXOPCAPS_LERP),
+    QZ_FLAG(D3DTEXOPCAPS_MODULATE),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATE2X),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATE4X),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR),
+    QZ_FLAG2(D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA),
+    QZ_FLAG2(D3DTEXOPCAPS_MULTIPLYADD),
+    QZ_FLAG2(D3DTEXOPCAPS_PREMODULATE),
+    QZ_FLAG2(D3DTEXOPCAPS_SELECTARG1),
+    QZ_FLAG2(D3DTEXOPCAPS_SELECTARG2),
+    QZ_FLAG2(D3DTEXOPCAPS_SUBTRACT)};
+
+#undef QZ_FLAG
+#undef QZ_FLAG2
+
+template <size_t N>
+void ReportField(const char* label, DWORD value, const Flag (&flags)[N])
+{
+    InfoLogPrint("%s %lX\n", label, static_cast<unsigned long>(value));
+    for (const Flag& f : flags)
+        InfoLogPrint(f.wide ? "- %s  %lX\n" : "- %s %lX\n", f.name, static_cast<unsigned long>((value & f.bit) ? 1 : 0));
+}
+
+} // namespace
+
+void GraphicReportCaps(IDirect3DDevice8* device)
+{
+    D3DCAPS8 caps{};
+    device->GetDeviceCaps(&caps);
+    const UINT freeMemory = device->GetAvailableTextureMem();
+
+    InfoLogPrint("device caps params\n");
+    InfoLogPrint(" DeviceType %lX\n", static_cast<unsigned long>(caps.DeviceType));
+    ReportField("Caps", caps.Caps, kCapsFlags);
+    ReportField("Caps2", caps.Caps2, kCaps2Flags);
+    ReportField("DevCaps", caps.DevCaps, kDevCapsFlags);
+    ReportField("PrimitiveMiscCaps", caps.PrimitiveMiscCaps, kMiscFlags);
+    ReportField("RasterCaps", caps.RasterCaps, kRasterFlags);
+    ReportField("SrcBlendCaps", caps.SrcBlendCaps, kBlendFlags);
+    ReportField("DestBlendCaps", caps.DestBlendCaps, kBlendFlags);
+    ReportField("TextureCaps", caps.TextureCaps, kTextureFlags);
+    ReportField("TextureOpCaps", caps.TextureOpCaps, kTexOpFlags);
+    InfoLogPrint("MaxTextureWidth %ld\n", static_cast<long>(caps.MaxTextureWidth));
+    InfoLogPrint("MaxTextureHeight %ld\n", static_cast<long>(caps.MaxTextureHeight));
+    InfoLogPrint("MaxTextureAspectRatio %ld\n", static_cast<long>(caps.MaxTextureAspectRatio));
+    InfoLogPrint("MaxTextureRepeat %ld\n", static_cast<long>(caps.MaxTextureRepeat));
+    InfoLogPrint("MaxActiveLights %ld\n", static_cast<long>(caps.MaxActiveLights));
+    InfoLogPrint("FreeTextureMemory(not VRAM) %lu Mbytes\n", static_cast<unsigned long>(freeMemory >> 20));
+}

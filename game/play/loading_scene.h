@@ -1,0 +1,6 @@
+// The loading scene: loads every image and defines the fonts in its init, then
+// hands over to the maker logo.
+#pragma once
+
+void LoadingInit();
+void LoadingFrame();

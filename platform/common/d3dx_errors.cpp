@@ -1,0 +1,77 @@
+// Names of the result codes our platform layer returns, for messages and logs.
+#include "d3dx8.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct CodeName {
+    HRESULT code;
+    const char* name;
+};
+
+#define QZ_NAME(code) {code, #code}
+const CodeName kNames[] = {
+    QZ_NAME(D3D_OK),
+    QZ_NAME(S_FALSE),
+    QZ_NAME(D3DERR_WRONGTEXTUREFORMAT),
+    QZ_NAME(D3DERR_UNSUPPORTEDCOLOROPERATION),
+    QZ_NAME(D3DERR_UNSUPPORTEDCOLORARG),
+    QZ_NAME(D3DERR_UNSUPPORTEDALPHAOPERATION),
+    QZ_NAME(D3DERR_UNSUPPORTEDALPHAARG),
+    QZ_NAME(D3DERR_TOOMANYOPERATIONS),
+    QZ_NAME(D3DERR_CONFLICTINGTEXTUREFILTER),
+    QZ_NAME(D3DERR_UNSUPPORTEDFACTORVALUE),
+    QZ_NAME(D3DERR_CONFLICTINGRENDERSTATE),
+    QZ_NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER),
+    QZ_NAME(D3DERR_CONFLICTINGTEXTUREPALETTE),
+    QZ_NAME(D3DERR_DRIVERINTERNALERROR),
+    QZ_NAME(D3DERR_NOTFOUND),
+    QZ_NAME(D3DERR_MOREDATA),
+    QZ_NAME(D3DERR_DEVICELOST),
+    QZ_NAME(D3DERR_DEVICENOTRESET),
+    QZ_NAME(D3DERR_NOTAVAILABLE),
+    QZ_NAME(D3DERR_OUTOFVIDEOMEMORY),
+    QZ_NAME(D3DERR_INVALIDDEVICE),
+    QZ_NAME(D3DERR_INVALIDCALL),
+    QZ_NAME(D3DERR_DRIVERINVALIDCALL),
+    QZ_NAME(D3DXERR_CANNOTMODIFYINDEXBUFFER),
+    QZ_NAME(D3DXERR_INVALIDMESH),
+    QZ_NAME(D3DXERR_CANNOTATTRSORT),
+    QZ_NAME(D3DXERR_SKINNINGNOTSUPPORTED),
+    QZ_NAME(D3DXERR_TOOMANYINFLUENCES),
+    QZ_NAME(D3DXERR_INVALIDDATA),
+    QZ_NAME(D3DXERR_LOADEDMESHASNODATA),
+    QZ_NAME(E_NOTIMPL),
+    QZ_NAME(E_NOINTERFACE),
+    QZ_NAME(E_POINTER),
+    QZ_NAME(E_ABORT),
+    QZ_NAME(E_FAIL),
+    QZ_NAME(E_UNEXPECTED),
+    QZ_NAME(E_ACCESSDENIED),
+    QZ_NAME(E_HANDLE),
+    QZ_NAME(E_OUTOFMEMORY),
+    QZ_NAME(E_INVALIDARG),
+    QZ_NAME(REGDB_E_CLASSNOTREG),
+    QZ_NAME(CLASS_E_NOAGGREGATION),
+    QZ_NAME(CO_E_NOTINITIALIZED),
+};
+#undef QZ_NAME
+
+} // namespace
+
+HRESULT D3DXGetErrorStringA(HRESULT hr, char* buffer, UINT bufferLength)
+{
+    if (buffer == nullptr || bufferLength == 0)
+        return D3DERR_INVALIDCALL;
+    const char* name = nullptr;
+    for (const CodeName& entry : kNames)
+        if (entry.code == hr)
+            name = entry.name;
+    if (name != nullptr)
+        snprintf(buffer, bufferLength, "%s", name);
+    else
+        snprintf(buffer, bufferLength, "Unknown error 0x%08X", static_cast<unsigned>(hr));
+    return D3D_OK;
+}

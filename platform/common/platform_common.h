@@ -1,0 +1,43 @@
+// Pieces both backends share that the game never sees.
+#pragma once
+
+#include "com.h"
+
+#include <atomic>
+
+// How many CoInitialize calls are not yet balanced by CoUninitialize.
+int PlatformComInitCount();
+
+// A COM object's reference count and IUnknown, for the backends' classes.
+// Base is the interface the class implements; Release deletes at zero.
+template <class Base>
+class ComObject : public Base {
+public:
+    ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG Release() override
+    {
+        long n = --refs_;
+        if (n == 0)
+            delete this;
+        return static_cast<ULONG>(n < 0 ? 0 : n);
+    }
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        if (riid == IID_IUnknown) {
+            *object = static_cast<Base*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    long RefCount() const { return refs_; }
+
+protected:
+    ~ComObject() override = default;
+
+private:
+    std::atomic<long> refs_{1};
+};

@@ -1,0 +1,246 @@
+// The fake Direct3D 8 object and device: adapters and modes described by the
+// test, switchable failures, and every device call recorded.
+#include "fake_d3d.h"
+
+#include "fake_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace fake;
+
+FakeDevice::FakeDevice(const D3DPRESENT_PARAMETERS& params, const AdapterDesc& adapter)
+    : params_(params), adapter_(adapter)
+{
+    ++state().liveD3D;
+}
+
+FakeDevice::~FakeDevice()
+{
+    --state().liveD3D;
+    if (state().lastDevice == this)
+        state().lastDevice = nullptr;
+}
+
+HRESULT FakeDevice::TestCooperativeLevel()
+{
+    auto& q = state().config.cooperativeLevel;
+    if (q.empty())
+        return D3D_OK;
+    HRESULT hr = q.front();
+    q.pop_front();
+    Log(hr == D3DERR_DEVICELOST ? "TestCooperativeLevel lost" : hr == D3DERR_DEVICENOTRESET ? "TestCooperativeLevel notreset" : "TestCooperativeLevel");
+    return hr;
+}
+
+UINT FakeDevice::GetAvailableTextureMem() { return adapter_.textureMemory; }
+HRESULT FakeDevice::GetDirect3D(IDirect3D8**) { return E_NOTIMPL; }
+
+HRESULT FakeDevice::GetDeviceCaps(D3DCAPS8* caps)
+{
+    *caps = adapter_.caps;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetDisplayMode(D3DDISPLAYMODE* mode)
+{
+    *mode = adapter_.desktop;
+    return D3D_OK;
+}
+
+BOOL FakeDevice::ShowCursor(BOOL show)
+{
+    Log(show ? "ShowCursor TRUE" : "ShowCursor FALSE");
+    BOOL previous = cursorShown_;
+    cursorShown_ = show;
+    return previous;
+}
+
+HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* params)
+{
+    Log(params->Windowed ? "Reset windowed" : "Reset fullscreen");
+    state().lastParams = *params;
+    HRESULT hr = state().config.resetResult;
+    if (SUCCEEDED(hr))
+        params_ = *params;
+    return hr;
+}
+
+HRESULT FakeDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+{
+    Log("Present");
+    ++presents_;
+    auto& q = state().config.presentResults;
+    if (q.empty())
+        return D3D_OK;
+    HRESULT hr = q.front();
+    q.pop_front();
+    return hr;
+}
+
+HRESULT FakeDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT FakeDevice::CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) { return E_NOTIMPL; }
+
+HRESULT FakeDevice::BeginScene()
+{
+    Log("BeginScene");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::EndScene()
+{
+    Log("EndScene");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, float, DWORD)
+{
+    char line[64];
+    snprintf(line, sizeof line, "Clear %lu %08X", static_cast<unsigned long>(flags), static_cast<unsigned>(color));
+    Log(line);
+    return state().config.clearResult;
+}
+
+HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE stateType, DWORD value)
+{
+    if (static_cast<unsigned>(stateType) >= kStates)
+        return D3DERR_INVALIDCALL;
+    renderStates_[stateType] = value;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE stateType, DWORD* value)
+{
+    if (static_cast<unsigned>(stateType) >= kStates || value == nullptr)
+        return D3DERR_INVALIDCALL;
+    *value = renderStates_[stateType];
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetTexture(DWORD, IDirect3DBaseTexture8*) { return D3D_OK; }
+
+HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    if (stage >= 8 || static_cast<unsigned>(type) >= 32)
+        return D3DERR_INVALIDCALL;
+    stageStates_[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) { return D3D_OK; }
+
+HRESULT FakeDevice::SetVertexShader(DWORD handle)
+{
+    vertexShader_ = handle;
+    return D3D_OK;
+}
+
+// ---- The Direct3D object ----
+
+namespace {
+
+class FakeDirect3D : public ComObject<IDirect3D8> {
+public:
+    FakeDirect3D() { ++state().liveD3D; }
+
+    UINT GetAdapterCount() override { return static_cast<UINT>(adapters().size()); }
+
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override
+    {
+        if (adapter >= adapters().size() || id == nullptr)
+            return D3DERR_INVALIDCALL;
+        std::memset(id, 0, sizeof *id);
+        snprintf(id->Driver, sizeof id->Driver, "%s", adapters()[adapter].driver.c_str());
+        snprintf(id->Description, sizeof id->Description, "%s", adapters()[adapter].description.c_str());
+        return D3D_OK;
+    }
+
+    UINT GetAdapterModeCount(UINT adapter) override
+    {
+        return adapter < adapters().size() ? static_cast<UINT>(adapters()[adapter].modes.size()) : 0;
+    }
+
+    HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override
+    {
+        if (adapter >= adapters().size() || mode >= adapters()[adapter].modes.size())
+            return D3DERR_INVALIDCALL;
+        *out = adapters()[adapter].modes[mode];
+        return D3D_OK;
+    }
+
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
+    {
+        if (adapter >= adapters().size())
+            return D3DERR_INVALIDCALL;
+        *mode = adapters()[adapter].desktop;
+        return D3D_OK;
+    }
+
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT displayFormat, D3DFORMAT, BOOL windowed) override
+    {
+        if (adapter >= adapters().size())
+            return D3DERR_INVALIDCALL;
+        const AdapterDesc& a = adapters()[adapter];
+        if (windowed)
+            return a.windowedOk ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (a.fullscreenFormats.empty())
+            return D3D_OK;
+        return std::find(a.fullscreenFormats.begin(), a.fullscreenFormats.end(), displayFormat) != a.fullscreenFormats.end()
+                   ? D3D_OK
+                   : D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT format) override
+    {
+        if (adapter >= adapters().size())
+            return D3DERR_INVALIDCALL;
+        const auto& f = adapters()[adapter].textureFormats;
+        return std::find(f.begin(), f.end(), format) != f.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS8* caps) override
+    {
+        if (adapter >= adapters().size())
+            return D3DERR_INVALIDCALL;
+        *caps = adapters()[adapter].caps;
+        return D3D_OK;
+    }
+
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD flags, D3DPRESENT_PARAMETERS* params,
+                         IDirect3DDevice8** device) override
+    {
+        bool hardware = (flags & D3DCREATE_HARDWARE_VERTEXPROCESSING) != 0;
+        Log(hardware ? "CreateDevice hardware" : "CreateDevice software");
+        *device = nullptr;
+        HRESULT hr = hardware ? state().config.createDeviceHardware : state().config.createDeviceSoftware;
+        if (FAILED(hr))
+            return hr;
+        if (adapter >= adapters().size())
+            return D3DERR_INVALIDCALL;
+        state().lastParams = *params;
+        auto* d = new FakeDevice(*params, adapters()[adapter]);
+        state().lastDevice = d;
+        *device = d;
+        return D3D_OK;
+    }
+
+protected:
+    ~FakeDirect3D() override { --state().liveD3D; }
+
+private:
+    static const std::vector<AdapterDesc>& adapters() { return state().config.adapters; }
+};
+
+} // namespace
+
+IDirect3D8* Direct3DCreate8(UINT sdkVersion)
+{
+    Log("Direct3DCreate8 " + std::to_string(sdkVersion));
+    if (state().config.direct3dCreateFails)
+        return nullptr;
+    return new FakeDirect3D();
+}

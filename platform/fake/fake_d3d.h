@@ -1,0 +1,52 @@
+// The fake Direct3D 8 device class, visible to the fake backend's files and to
+// tests that inspect what the game set on the device.
+#pragma once
+
+#include "d3d8.h"
+#include "fake_platform.h"
+#include "platform_common.h"
+
+class FakeDevice : public ComObject<IDirect3DDevice8> {
+public:
+    static constexpr unsigned kStates = 256;
+
+    FakeDevice(const D3DPRESENT_PARAMETERS& params, const fake::AdapterDesc& adapter);
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D8** d3d) override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    BOOL ShowCursor(BOOL show) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+
+    const D3DPRESENT_PARAMETERS& Params() const { return params_; }
+    int Presents() const { return presents_; }
+    DWORD RenderState(D3DRENDERSTATETYPE s) const { return renderStates_[s]; }
+    DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return stageStates_[stage][t]; }
+
+protected:
+    ~FakeDevice() override;
+
+private:
+    D3DPRESENT_PARAMETERS params_;
+    fake::AdapterDesc adapter_;
+    int presents_ = 0;
+    BOOL cursorShown_ = TRUE;
+    DWORD renderStates_[kStates] = {};
+    DWORD stageStates_[8][32] = {};
+    DWORD vertexShader_ = 0;
+};

@@ -1,0 +1,112 @@
+// The test side of the fake backend: a virtual clock, a scripted message queue,
+// adapters and failures that a test describes, and a record of calls.
+// Everything is reset by fake::Reset(); tests own the state between resets.
+#pragma once
+
+#include "d3d8.h"
+#include "win32.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// Thrown by ExitProcess so that a fatal exit ends WinMain, not the test process.
+struct ProcessExit {
+    UINT code;
+};
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    DWORD style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND insertAfter = nullptr;
+    WNDPROC proc = nullptr;
+};
+
+struct AdapterDesc {
+    std::string driver = "fake.dll";
+    std::string description = "Fake Display Adapter";
+    std::vector<D3DDISPLAYMODE> modes;
+    D3DDISPLAYMODE desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    // CheckDeviceType(windowed TRUE) on the desktop format succeeds.
+    bool windowedOk = true;
+    // Back-buffer formats CheckDeviceType(windowed FALSE) accepts; empty = all.
+    std::vector<D3DFORMAT> fullscreenFormats;
+    // Texture formats CheckDeviceFormat accepts, in no particular order.
+    std::vector<D3DFORMAT> textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_X8R8G8B8,
+                                             D3DFMT_X4R4G4B4, D3DFMT_R5G6B5};
+    D3DCAPS8 caps{};
+    UINT textureMemory = 64u << 20;
+};
+
+struct Config {
+    // Direct3DCreate8 returns null.
+    bool direct3dCreateFails = false;
+    std::vector<AdapterDesc> adapters;
+    // CreateDevice results with hardware and with software vertex processing.
+    HRESULT createDeviceHardware = D3D_OK;
+    HRESULT createDeviceSoftware = D3D_OK;
+    // TestCooperativeLevel answers these in turn, then D3D_OK.
+    std::deque<HRESULT> cooperativeLevel;
+    // Reset and Clear answer this; Present answers the queue in turn, then D3D_OK.
+    HRESULT resetResult = D3D_OK;
+    HRESULT clearResult = D3D_OK;
+    std::deque<HRESULT> presentResults;
+    // Frame metrics of the fake window system.
+    int fixedFrameX = 3, fixedFrameY = 3, captionHeight = 19;
+    int screenWidth = 1024, screenHeight = 768;
+};
+
+// Resets the clock (to 10000 ms), the queue, the records and the configuration
+// (one adapter with 640x480 modes X8R8G8B8 and R5G6B5 at 60 Hz).
+void Reset();
+Config& config();
+
+// ---- Clock and script ----
+DWORD Now();
+void SetNow(DWORD ms);
+void Advance(DWORD ms);
+// Runs action when the virtual clock reaches time (checked by PeekMessageA).
+void At(DWORD time, std::function<void()> action);
+// Posts a message to the first window at the given time.
+void PostAt(DWORD time, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// When the clock reaches this time, WM_CLOSE is posted once (a safety net for
+// tests that run WinMain). 0 = no limit.
+void SetTimeLimit(DWORD ms);
+bool TimeLimitHit();
+// Delivers a message straight to the window procedure, as the system does for
+// sent messages.
+LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// ---- Records ----
+// Platform calls in order, one short line each ("CreateWindowExA Quillfen",
+// "DeleteFileA error.log", "Present", "timeBeginPeriod 1", ...).
+std::vector<std::string>& Calls();
+// Index of the first call line starting with prefix, or -1.
+int FindCall(const std::string& prefix, int from = 0);
+int CountCalls(const std::string& prefix);
+std::vector<MessageBoxRecord>& MessageBoxes();
+std::vector<WindowRecord>& Windows();
+HWND MainWindow();
+HWND CaptureWindow();
+// Balance of timeBeginPeriod/timeEndPeriod calls.
+int TimerPeriodBalance();
+// Live Direct3D objects (the object, devices) not yet released to zero.
+int LiveD3DObjects();
+// The device most recently created (not referenced), or null.
+IDirect3DDevice8* LastDevice();
+// Presentation parameters the last CreateDevice or Reset received.
+D3DPRESENT_PARAMETERS LastPresentParams();
+
+} // namespace fake

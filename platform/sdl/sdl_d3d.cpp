@@ -1,0 +1,526 @@
+// The Direct3D 8 object and device on OpenGL: one adapter that describes the
+// GL renderer, 640x480 modes at the desktop's rate, a framebuffer-object back
+// buffer, and the lost/resettable states of a full-screen device.
+#include "sdl_d3d.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
+
+#include "sdl_internal.h"
+
+namespace sdlplat {
+
+namespace {
+
+SDL_GLContext context = nullptr;
+bool contextIsEs = false;
+GlAdapterInfo adapterInfo;
+
+bool CreateContext(SDL_Window* window)
+{
+    // GL 3.3 core first; OpenGL ES 3.0 where that is all there is.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    context = SDL_GL_CreateContext(window);
+    contextIsEs = false;
+    if (context == nullptr) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        context = SDL_GL_CreateContext(window);
+        contextIsEs = true;
+    }
+    if (context == nullptr)
+        return false;
+    const char* missing = nullptr;
+    if (!gl::Load(&missing)) {
+        fprintf(stderr, "quilzold: OpenGL function %s is missing\n", missing);
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool IsSoftwareRenderer(const char* renderer)
+{
+    return std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr ||
+           std::strstr(renderer, "SWR") != nullptr || std::strstr(renderer, "Software") != nullptr;
+}
+
+// The caps of what this backend really does on this renderer: pre-transformed
+// quads, one texture stage that modulates or selects, every blend factor and
+// operation GL has.
+D3DCAPS8 ReadCaps(const char* renderer)
+{
+    D3DCAPS8 c;
+    std::memset(&c, 0, sizeof c);
+    c.DeviceType = D3DDEVTYPE_HAL;
+    c.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_CANMANAGERESOURCE | D3DCAPS2_DYNAMICTEXTURES;
+    c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    c.DevCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
+                D3DDEVCAPS_TLVERTEXVIDEOMEMORY | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
+                D3DDEVCAPS_DRAWPRIMITIVES2EX;
+    if (!IsSoftwareRenderer(renderer))
+        c.DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
+    c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                          D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP;
+    c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_COLORPERSPECTIVE;
+    const DWORD blend = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR | D3DPBLENDCAPS_INVSRCCOLOR |
+                        D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA | D3DPBLENDCAPS_DESTALPHA |
+                        D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR |
+                        D3DPBLENDCAPS_SRCALPHASAT | D3DPBLENDCAPS_BOTHSRCALPHA | D3DPBLENDCAPS_BOTHINVSRCALPHA;
+    c.SrcBlendCaps = blend;
+    c.DestBlendCaps = blend;
+    c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;
+    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
+    GLint maxSize = 0;
+    gl::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(maxSize);
+    c.MaxTextureAspectRatio = static_cast<DWORD>(maxSize);
+    c.MaxTextureRepeat = static_cast<DWORD>(maxSize);
+    c.MaxTextureBlendStages = 1;
+    c.MaxSimultaneousTextures = 1;
+    c.MaxActiveLights = 0; // no fixed-function lighting: pre-transformed vertices only
+    c.MaxPrimitiveCount = 0xFFFFF;
+    c.MaxVertexIndex = 0xFFFFF;
+    c.MaxStreams = 1;
+    return c;
+}
+
+// Colour formats the back buffer can have, and the texture formats a texture can.
+bool IsDisplayFormat(D3DFORMAT f)
+{
+    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5;
+}
+
+bool IsTextureFormat(D3DFORMAT f)
+{
+    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 ||
+           f == D3DFMT_R5G6B5;
+}
+
+// There is no mode switch: full screen covers the desktop at its own rate. A
+// rate the game does not look for is reported as the adapter default (0).
+UINT ReportedRefreshRate(int desktopRate)
+{
+    return desktopRate == 60 || desktopRate == 75 || desktopRate == 85 ? static_cast<UINT>(desktopRate) : 0;
+}
+
+void ReadAdapterInfo()
+{
+    const char* version = reinterpret_cast<const char*>(gl::glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
+    snprintf(adapterInfo.driver, sizeof adapterInfo.driver, "OpenGL %s", version != nullptr ? version : "");
+    snprintf(adapterInfo.description, sizeof adapterInfo.description, "%s", renderer != nullptr ? renderer : "");
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(EnsureSdlWindow());
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
+        mode.w = 640;
+        mode.h = 480;
+        mode.refresh_rate = 0;
+    }
+    adapterInfo.desktop = {static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                           ReportedRefreshRate(mode.refresh_rate), D3DFMT_X8R8G8B8};
+    adapterInfo.caps = ReadCaps(adapterInfo.description);
+}
+
+class SdlDirect3D : public ComObject<IDirect3D8> {
+public:
+    UINT GetAdapterCount() override { return 1; }
+
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override
+    {
+        if (adapter != 0 || id == nullptr)
+            return D3DERR_INVALIDCALL;
+        std::memset(id, 0, sizeof *id);
+        std::memcpy(id->Driver, adapterInfo.driver, sizeof id->Driver);
+        std::memcpy(id->Description, adapterInfo.description, sizeof id->Description);
+        return D3D_OK;
+    }
+
+    UINT GetAdapterModeCount(UINT adapter) override { return adapter == 0 ? 2 : 0; }
+
+    HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override
+    {
+        if (adapter != 0 || mode >= 2 || out == nullptr)
+            return D3DERR_INVALIDCALL;
+        *out = {640, 480, adapterInfo.desktop.RefreshRate, mode == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5};
+        return D3D_OK;
+    }
+
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
+    {
+        if (adapter != 0 || mode == nullptr)
+            return D3DERR_INVALIDCALL;
+        *mode = adapterInfo.desktop;
+        return D3D_OK;
+    }
+
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                            BOOL) override
+    {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL)
+            return D3DERR_INVALIDCALL;
+        const bool ok = IsDisplayFormat(displayFormat) &&
+                        (backBufferFormat == displayFormat ||
+                         (displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_A8R8G8B8));
+        return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE rtype, D3DFORMAT format) override
+    {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || !IsDisplayFormat(adapterFormat))
+            return D3DERR_INVALIDCALL;
+        if (usage == 0 && (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE) && IsTextureFormat(format))
+            return D3D_OK;
+        return D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS8* caps) override
+    {
+        if (adapter != 0 || caps == nullptr)
+            return D3DERR_INVALIDCALL;
+        *caps = adapterInfo.caps;
+        return D3D_OK;
+    }
+
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD, D3DPRESENT_PARAMETERS* params,
+                         IDirect3DDevice8** device) override
+    {
+        if (device == nullptr)
+            return D3DERR_INVALIDCALL;
+        *device = nullptr;
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || params == nullptr)
+            return D3DERR_INVALIDCALL;
+        if (params->BackBufferWidth != 640 || params->BackBufferHeight != 480)
+            return D3DERR_NOTAVAILABLE;
+        auto* d = new SdlDevice(*params);
+        if (!d->Ok()) {
+            d->Release();
+            return D3DERR_NOTAVAILABLE;
+        }
+        *device = d;
+        return D3D_OK;
+    }
+};
+
+uint64_t MonotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+} // namespace
+
+SDL_GLContext GlContext() { return context; }
+bool GlIsEs() { return contextIsEs; }
+const GlAdapterInfo& AdapterInfo() { return adapterInfo; }
+
+// ---- The device ----
+
+SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : params_(params)
+{
+    if (!CreateBackBuffer(params.BackBufferFormat))
+        return;
+    ApplyPresentation();
+}
+
+SdlDevice::~SdlDevice()
+{
+    DestroyBackBuffer();
+    if (fullscreenActive) {
+        SDL_SetWindowFullscreen(EnsureSdlWindow(), 0);
+        fullscreenActive = false;
+    }
+}
+
+bool SdlDevice::CreateBackBuffer(D3DFORMAT format)
+{
+    DestroyBackBuffer();
+    // An R5G6B5 back buffer really has 16 bits, as on the original hardware.
+    const GLenum colorFormat = (format == D3DFMT_R5G6B5 && !contextIsEs) ? GL_RGB565 : GL_RGBA8;
+    gl::glGenRenderbuffers(1, &colorBuffer_);
+    gl::glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    gl::glRenderbufferStorage(GL_RENDERBUFFER, colorFormat, 640, 480);
+    gl::glGenRenderbuffers(1, &depthBuffer_);
+    gl::glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    gl::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 640, 480);
+    gl::glGenFramebuffers(1, &fbo_);
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    if (gl::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DestroyBackBuffer();
+        return false;
+    }
+    gl::glViewport(0, 0, 640, 480);
+    backBufferFormat_ = format;
+    return true;
+}
+
+void SdlDevice::DestroyBackBuffer()
+{
+    if (fbo_ != 0)
+        gl::glDeleteFramebuffers(1, &fbo_);
+    if (colorBuffer_ != 0)
+        gl::glDeleteRenderbuffers(1, &colorBuffer_);
+    if (depthBuffer_ != 0)
+        gl::glDeleteRenderbuffers(1, &depthBuffer_);
+    fbo_ = colorBuffer_ = depthBuffer_ = 0;
+}
+
+void SdlDevice::ApplyPresentation()
+{
+    SDL_Window* window = EnsureSdlWindow();
+    const bool fullscreen = !params_.Windowed;
+    if (fullscreen != fullscreenActive) {
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Without a window manager nothing restores the size after full screen.
+        if (!fullscreen)
+            SDL_SetWindowSize(window, 640, 480);
+        fullscreenActive = fullscreen;
+    }
+    if (fullscreen)
+        SDL_ShowCursor(SDL_DISABLE);
+    // A full-screen display at 60 Hz keeps the game's pace through the swap; the
+    // game paces a window itself, so there vsync would only add stalls.
+    vsync_ = false;
+    if (fullscreen && params_.FullScreen_RefreshRateInHz == 60)
+        vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
+}
+
+HRESULT SdlDevice::TestCooperativeLevel()
+{
+    Window* w = MainWindow();
+    if (!params_.Windowed && w != nullptr && (!w->focused || w->minimized)) {
+        lost_ = true;
+        return D3DERR_DEVICELOST;
+    }
+    return lost_ ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
+
+UINT SdlDevice::GetAvailableTextureMem()
+{
+    // GL has no portable query; use the vendor extensions where there are, and
+    // free system memory for renderers that keep textures there.
+    GLint kb = 0;
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        gl::glGetIntegerv(0x9049 /* GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX */, &kb);
+    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
+        GLint info[4] = {};
+        gl::glGetIntegerv(0x87FC /* TEXTURE_FREE_MEMORY_ATI */, info);
+        kb = info[0];
+    }
+    uint64_t bytes = static_cast<uint64_t>(kb) * 1024u;
+    if (kb <= 0) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        bytes = pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) : 0;
+    }
+    return static_cast<UINT>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+HRESULT SdlDevice::GetDirect3D(IDirect3D8**) { return D3DERR_INVALIDCALL; }
+
+HRESULT SdlDevice::GetDeviceCaps(D3DCAPS8* caps)
+{
+    if (caps == nullptr)
+        return D3DERR_INVALIDCALL;
+    *caps = adapterInfo.caps;
+    return D3D_OK;
+}
+
+HRESULT SdlDevice::GetDisplayMode(D3DDISPLAYMODE* mode)
+{
+    if (mode == nullptr)
+        return D3DERR_INVALIDCALL;
+    *mode = params_.Windowed ? adapterInfo.desktop
+                             : D3DDISPLAYMODE{640, 480, params_.FullScreen_RefreshRateInHz, params_.BackBufferFormat};
+    return D3D_OK;
+}
+
+BOOL SdlDevice::ShowCursor(BOOL show)
+{
+    const int previous = SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    return previous == SDL_ENABLE ? TRUE : FALSE;
+}
+
+HRESULT SdlDevice::Reset(D3DPRESENT_PARAMETERS* params)
+{
+    if (params == nullptr || params->BackBufferWidth != 640 || params->BackBufferHeight != 480)
+        return D3DERR_INVALIDCALL;
+    // A full-screen device cannot come back while its window is in the background.
+    Window* w = MainWindow();
+    if (!params->Windowed && w != nullptr && (!w->focused || w->minimized))
+        return D3DERR_DEVICELOST;
+    params_ = *params;
+    if (params->BackBufferFormat != backBufferFormat_ && !CreateBackBuffer(params->BackBufferFormat))
+        return D3DERR_NOTAVAILABLE;
+    ApplyPresentation();
+    lost_ = false;
+    return D3D_OK;
+}
+
+void SdlDevice::PaceEmulatedVsync()
+{
+    // Where the swap cannot wait for the display, wait for a 60 Hz tick here.
+    const uint64_t period = 1000000000u / 60u;
+    const uint64_t now = MonotonicNs();
+    if (lastPresentNs_ != 0 && now < lastPresentNs_ + period) {
+        const uint64_t until = lastPresentNs_ + period;
+        timespec ts = {static_cast<time_t>(until / 1000000000u), static_cast<long>(until % 1000000000u)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        lastPresentNs_ = until;
+    } else {
+        lastPresentNs_ = now;
+    }
+}
+
+HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+{
+    if (lost_)
+        return D3DERR_DEVICELOST;
+    SDL_Window* window = EnsureSdlWindow();
+    int dw = 640, dh = 480;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    int x, y, w, h;
+    BackBufferViewport(&x, &y, &w, &h);
+
+    GLboolean scissor = GL_FALSE;
+    gl::glGetBooleanv(GL_SCISSOR_TEST, &scissor);
+    gl::glDisable(GL_SCISSOR_TEST);
+    gl::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::glViewport(0, 0, dw, dh);
+    if (w != dw || h != dh) {
+        gl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl::glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    // The back buffer holds the top row last (GL's order); the window's origin
+    // is its bottom-left corner too, so the copy is straight.
+    const bool exact = (w % 640 == 0) && (h % 480 == 0);
+    gl::glBlitFramebuffer(0, 0, 640, 480, x, dh - y - h, x + w, dh - y, GL_COLOR_BUFFER_BIT,
+                          exact ? GL_NEAREST : GL_LINEAR);
+    if (!params_.Windowed && params_.FullScreen_RefreshRateInHz == 60 && !vsync_)
+        PaceEmulatedVsync();
+    SDL_GL_SwapWindow(window);
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::glViewport(0, 0, 640, 480);
+    if (scissor)
+        gl::glEnable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}
+
+HRESULT SdlDevice::BeginScene() { return D3D_OK; }
+HRESULT SdlDevice::EndScene() { return D3D_OK; }
+
+HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
+{
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        gl::glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                         ((color >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    GLboolean depthWrite = GL_TRUE;
+    if (flags & D3DCLEAR_ZBUFFER) {
+        (void)z; // the depth buffer is only ever cleared to the far plane
+        gl::glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+        gl::glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    GLboolean scissor = GL_FALSE;
+    gl::glGetBooleanv(GL_SCISSOR_TEST, &scissor);
+    gl::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (count == 0 || rects == nullptr) {
+        gl::glDisable(GL_SCISSOR_TEST);
+        gl::glClear(mask);
+    } else {
+        gl::glEnable(GL_SCISSOR_TEST);
+        for (DWORD i = 0; i < count; ++i) {
+            const LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
+            const LONG x2 = std::min<LONG>(rects[i].x2, 640), y2 = std::min<LONG>(rects[i].y2, 480);
+            if (x2 <= x1 || y2 <= y1)
+                continue;
+            gl::glScissor(x1, 480 - y2, x2 - x1, y2 - y1);
+            gl::glClear(mask);
+        }
+    }
+    if (scissor)
+        gl::glEnable(GL_SCISSOR_TEST);
+    else
+        gl::glDisable(GL_SCISSOR_TEST);
+    if (flags & D3DCLEAR_ZBUFFER)
+        gl::glDepthMask(depthWrite);
+    return D3D_OK;
+}
+
+void SdlDevice::ReadBackBuffer(DWORD* argb)
+{
+    std::vector<unsigned char> rgba(640 * 480 * 4);
+    gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl::glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int y = 0; y < 480; ++y) {
+        const unsigned char* row = &rgba[static_cast<size_t>(479 - y) * 640 * 4];
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* p = row + x * 4;
+            argb[y * 640 + x] = (DWORD{p[3]} << 24) | (DWORD{p[0]} << 16) | (DWORD{p[1]} << 8) | DWORD{p[2]};
+        }
+    }
+}
+
+// Textures and drawing live in their own files as they are built.
+HRESULT SdlDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) { return E_NOTIMPL; }
+HRESULT SdlDevice::CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) { return E_NOTIMPL; }
+
+HRESULT SdlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (static_cast<unsigned>(state) >= 256)
+        return D3DERR_INVALIDCALL;
+    renderStates_[state] = value;
+    return D3D_OK;
+}
+
+HRESULT SdlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    if (static_cast<unsigned>(state) >= 256 || value == nullptr)
+        return D3DERR_INVALIDCALL;
+    *value = renderStates_[state];
+    return D3D_OK;
+}
+
+HRESULT SdlDevice::SetTexture(DWORD, IDirect3DBaseTexture8*) { return D3D_OK; }
+HRESULT SdlDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return D3D_OK; }
+HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) { return D3D_OK; }
+HRESULT SdlDevice::SetVertexShader(DWORD) { return D3D_OK; }
+
+} // namespace sdlplat
+
+using namespace sdlplat;
+
+IDirect3D8* Direct3DCreate8(UINT sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    SDL_Window* window = EnsureSdlWindow();
+    if (window == nullptr)
+        return nullptr;
+    if (context == nullptr) {
+        if (!CreateContext(window))
+            return nullptr;
+        ReadAdapterInfo();
+    }
+    return new SdlDirect3D();
+}

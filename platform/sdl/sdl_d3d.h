@@ -1,0 +1,72 @@
+// The Direct3D 8 object and device on OpenGL. The back buffer is a 640x480
+// framebuffer object; Present shows it 1:1 in a window or letterboxed in full
+// screen. Other files of the backend (textures, drawing) extend SdlDevice.
+#pragma once
+
+#include "d3d8.h"
+#include "gl_loader.h"
+#include "platform_common.h"
+
+namespace sdlplat {
+
+// What the GL renderer offers, read once when the Direct3D object is created.
+struct GlAdapterInfo {
+    char driver[MAX_DEVICE_IDENTIFIER_STRING];
+    char description[MAX_DEVICE_IDENTIFIER_STRING];
+    D3DDISPLAYMODE desktop;
+    D3DCAPS8 caps;
+};
+
+const GlAdapterInfo& AdapterInfo();
+
+class SdlDevice : public ComObject<IDirect3DDevice8> {
+public:
+    explicit SdlDevice(const D3DPRESENT_PARAMETERS& params);
+    bool Ok() const { return fbo_ != 0; }
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D8** d3d) override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    BOOL ShowCursor(BOOL show) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+
+    // The back buffer as 640x480 ARGB words, top row first (tests, screenshots).
+    void ReadBackBuffer(DWORD* argb);
+    GLuint Framebuffer() const { return fbo_; }
+
+protected:
+    ~SdlDevice() override;
+
+private:
+    bool CreateBackBuffer(D3DFORMAT format);
+    void DestroyBackBuffer();
+    void ApplyPresentation();
+    void PaceEmulatedVsync();
+
+    D3DPRESENT_PARAMETERS params_;
+    GLuint fbo_ = 0;
+    GLuint colorBuffer_ = 0;
+    GLuint depthBuffer_ = 0;
+    D3DFORMAT backBufferFormat_ = D3DFMT_UNKNOWN;
+    bool lost_ = false;
+    bool vsync_ = false;
+    uint64_t lastPresentNs_ = 0;
+    DWORD renderStates_[256] = {};
+};
+
+} // namespace sdlplat

@@ -1,0 +1,430 @@
+// The window system on SDL2: one window, SDL events turned into window messages
+// in order, capture, cursor, caption, placement and message boxes.
+#include <deque>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "sdl_internal.h"
+#include "sdl_keys.h"
+#include "winpath.h"
+
+namespace sdlplat {
+
+volatile int closeSignal = 0;
+bool fullscreenActive = false;
+
+namespace {
+
+Window mainWindow;
+bool windowCreated = false;
+std::map<std::string, WNDCLASSA> classes;
+std::deque<MSG> queue;
+Uint32 postedEventType = 0;
+
+// Cursor handles: the class arrow; null hides the cursor.
+HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
+
+Uint32 PostedEventType()
+{
+    if (postedEventType == 0)
+        postedEventType = SDL_RegisterEvents(1);
+    return postedEventType;
+}
+
+void Enqueue(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG m{};
+    m.hwnd = ToHandle(&mainWindow);
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = NowMs();
+    queue.push_back(m);
+}
+
+WPARAM MouseKeyFlags()
+{
+    WPARAM flags = 0;
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    if (buttons & SDL_BUTTON_LMASK)
+        flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK)
+        flags |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK)
+        flags |= MK_MBUTTON;
+    const SDL_Keymod mods = SDL_GetModState();
+    if (mods & KMOD_SHIFT)
+        flags |= MK_SHIFT;
+    if (mods & KMOD_CTRL)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM MousePosition(int wx, int wy)
+{
+    int bx, by;
+    WindowToBackBuffer(wx, wy, &bx, &by);
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(bx)), static_cast<WORD>(static_cast<short>(by)));
+}
+
+void TranslateKey(const SDL_KeyboardEvent& e)
+{
+    const int vk = SdlKeyToVirtualKey(e.keysym);
+    if (vk == 0)
+        return;
+    const bool down = e.type == SDL_KEYDOWN;
+    // Keys pressed with Alt, and F10, are system keys: they reach the default
+    // window procedure, which turns Alt+F4 into WM_CLOSE.
+    const bool system = (e.keysym.mod & KMOD_ALT) != 0 || vk == VK_F10 || vk == VK_MENU;
+    // Repeat count 1, the scan code, and the extended-key bit for 0xE0 keys.
+    const unsigned dik = SdlScancodeToDik(e.keysym.scancode);
+    LPARAM lParam = 1 | (static_cast<LPARAM>(dik & 0x7F) << 16) | ((dik & 0x80) ? (LPARAM{1} << 24) : 0);
+    if (down && e.repeat)
+        lParam |= LPARAM{1} << 30;
+    if (!down)
+        lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    Enqueue(message, static_cast<WPARAM>(vk), lParam);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e)
+{
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        mainWindow.focused = true;
+        Enqueue(WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, mainWindow.minimized ? 1 : 0), 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        mainWindow.focused = false;
+        Enqueue(WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, mainWindow.minimized ? 1 : 0), 0);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        mainWindow.minimized = true;
+        Enqueue(WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, 1), 0);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        mainWindow.minimized = false;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Enqueue(WM_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Enqueue(WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        Enqueue(WM_SETCURSOR, reinterpret_cast<WPARAM>(ToHandle(&mainWindow)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        break;
+    default:
+        break;
+    }
+}
+
+void TranslateEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        Enqueue(WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        // The "ANSI code page" here is UTF-8: one WM_CHAR per byte.
+        for (const char* p = e.text.text; *p != '\0'; ++p)
+            Enqueue(WM_CHAR, static_cast<unsigned char>(*p), 1);
+        break;
+    case SDL_MOUSEMOTION:
+        Enqueue(WM_SETCURSOR, reinterpret_cast<WPARAM>(ToHandle(&mainWindow)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        Enqueue(WM_MOUSEMOVE, MouseKeyFlags(), MousePosition(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        UINT message = 0;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        if (message != 0)
+            Enqueue(message, MouseKeyFlags(), MousePosition(e.button.x, e.button.y));
+        break;
+    }
+    default:
+        if (postedEventType != 0 && e.type == postedEventType)
+            Enqueue(static_cast<UINT>(e.user.code), reinterpret_cast<WPARAM>(e.user.data1),
+                    reinterpret_cast<LPARAM>(e.user.data2));
+        break;
+    }
+}
+
+void PumpEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        TranslateEvent(e);
+    if (closeSignal) {
+        closeSignal = 0;
+        Enqueue(WM_CLOSE, 0, 0);
+    }
+}
+
+} // namespace
+
+Window* MainWindow() { return windowCreated ? &mainWindow : nullptr; }
+
+Window* FromHandle(HWND hwnd)
+{
+    return hwnd == reinterpret_cast<HWND>(&mainWindow) && windowCreated ? &mainWindow : nullptr;
+}
+
+HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
+
+SDL_Window* EnsureSdlWindow()
+{
+    if (mainWindow.sdl == nullptr) {
+        mainWindow.sdl = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+    return mainWindow.sdl;
+}
+
+void BackBufferViewport(int* x, int* y, int* w, int* h)
+{
+    int dw = 640, dh = 480;
+    if (mainWindow.sdl != nullptr)
+        SDL_GL_GetDrawableSize(mainWindow.sdl, &dw, &dh);
+    if (dw == 640 && dh == 480) {
+        *x = 0;
+        *y = 0;
+        *w = 640;
+        *h = 480;
+        return;
+    }
+    // Letterboxed: the largest 4:3 rectangle, centred.
+    if (dw * 480 >= dh * 640) {
+        *h = dh;
+        *w = dh * 640 / 480;
+    } else {
+        *w = dw;
+        *h = dw * 480 / 640;
+    }
+    *x = (dw - *w) / 2;
+    *y = (dh - *h) / 2;
+}
+
+void WindowToBackBuffer(int wx, int wy, int* bx, int* by)
+{
+    int x, y, w, h;
+    BackBufferViewport(&x, &y, &w, &h);
+    *bx = w > 0 ? (wx - x) * 640 / w : wx;
+    *by = h > 0 ? (wy - y) * 480 / h : wy;
+}
+
+} // namespace sdlplat
+
+using namespace sdlplat;
+
+ATOM RegisterClassA(const WNDCLASSA* wc)
+{
+    if (wc == nullptr || wc->lpszClassName == nullptr)
+        return 0;
+    classes[wc->lpszClassName] = *wc;
+    return static_cast<ATOM>(classes.size());
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, LPVOID)
+{
+    auto cls = classes.find(className != nullptr ? className : "");
+    if (cls == classes.end() || windowCreated)
+        return nullptr;
+    SDL_Window* sdl = EnsureSdlWindow();
+    if (sdl == nullptr)
+        return nullptr;
+    mainWindow.proc = cls->second.lpfnWndProc;
+    mainWindow.icon = cls->second.hIcon;
+    mainWindow.classCursor = cls->second.hCursor;
+    SDL_SetWindowTitle(sdl, windowName != nullptr ? windowName : "");
+    SDL_SetWindowSize(sdl, width, height);
+    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
+        SDL_SetWindowPosition(sdl, x, y);
+    else
+        SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (mainWindow.icon != nullptr)
+        SdlSetWindowIcon(sdl);
+    if (style & WS_VISIBLE)
+        SDL_ShowWindow(sdl);
+    windowCreated = true;
+    return ToHandle(&mainWindow);
+}
+
+BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
+{
+    if (queue.empty())
+        PumpEvents();
+    if (queue.empty()) {
+        // Nothing to do until the next message or the next tick of the clock.
+        WaitForNextMillisecond();
+        return FALSE;
+    }
+    *msg = queue.front();
+    if (removeMsg & PM_REMOVE)
+        queue.pop_front();
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    // Characters arrive as text input already (see TranslateEvent).
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    Window* w = FromHandle(msg->hwnd);
+    if (w == nullptr || w->proc == nullptr)
+        return 0;
+    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+    Window* w = FromHandle(hwnd);
+    switch (msg) {
+    case WM_SETCURSOR:
+        if (w != nullptr)
+            SetCursor(w->classCursor);
+        return TRUE;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4)
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL PostMessageA(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // Through SDL's queue, which is thread-safe and keeps the order with the
+    // window system's own events.
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = PostedEventType();
+    if (e.type == static_cast<Uint32>(-1))
+        return FALSE;
+    e.user.code = static_cast<Sint32>(msg);
+    e.user.data1 = reinterpret_cast<void*>(wParam);
+    e.user.data2 = reinterpret_cast<void*>(lParam);
+    return SDL_PushEvent(&e) == 1 ? TRUE : FALSE;
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
+    Window* w = FromHandle(hwnd);
+    if (w == nullptr || w->sdl == nullptr)
+        return FALSE;
+    SDL_SetWindowTitle(w->sdl, text != nullptr ? text : "");
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+{
+    Window* w = FromHandle(hwnd);
+    if (w == nullptr || w->sdl == nullptr)
+        return FALSE;
+    // A full-screen window covers the display; placing it means nothing.
+    if (fullscreenActive)
+        return TRUE;
+    if (!(flags & SWP_NOSIZE))
+        SDL_SetWindowSize(w->sdl, cx, cy);
+    if (!(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(w->sdl, x, y);
+    return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    SDL_DisplayMode mode;
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN:
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return 0;
+        return index == SM_CXSCREEN ? mode.w : mode.h;
+    default:
+        // The window manager draws the frame and caption outside the client
+        // area SDL gives us: the game's outer size is its client size.
+        return 0;
+    }
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    Window* w = FromHandle(hwnd);
+    HWND previous = mainWindow.captured ? ToHandle(&mainWindow) : nullptr;
+    if (w != nullptr) {
+        w->captured = true;
+        SDL_CaptureMouse(SDL_TRUE);
+    }
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    mainWindow.captured = false;
+    SDL_CaptureMouse(SDL_FALSE);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return mainWindow.captured ? ToHandle(&mainWindow) : nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const bool wasShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    SDL_ShowCursor(cursor != nullptr ? SDL_ENABLE : SDL_DISABLE);
+    return wasShown ? kArrowCursor : nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return kArrowCursor; }
+HICON LoadIconA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(const_cast<char*>(name)); }
+HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(object + 1)); }
+BOOL ValidateRect(HWND, const RECT*) { return TRUE; }
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    Window* w = FromHandle(hwnd);
+    if (w != nullptr && w->sdl != nullptr)
+        SDL_RaiseWindow(w->sdl);
+    return hwnd;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    Window* w = FromHandle(owner);
+    const Uint32 flags = (type & MB_ICONSTOP) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(flags, caption != nullptr ? caption : "", text != nullptr ? text : "",
+                                 w != nullptr ? w->sdl : nullptr) != 0) {
+        // No display to show it on: the terminal is the next best place.
+        fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    }
+    return IDOK;
+}
+
+BOOL DeleteFileA(LPCSTR fileName)
+{
+    return unlink(WinPathToNative(fileName).c_str()) == 0 ? TRUE : FALSE;
+}
+
+void ExitProcess(UINT exitCode)
+{
+    exit(static_cast<int>(exitCode));
+}
