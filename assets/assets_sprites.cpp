@@ -138,7 +138,7 @@ static void HeroSheets(const std::string& dir, bool& ok) {
     HeroDraw(sheet.cr, cx, cy, r, p);
   }
   // Throw: wind up with the ball behind, release on frame 4, follow through.
-  static const double arm[8] = {1.9, 2.5, -2.6, -1.9, -1.2, -0.9, -0.2, 0.6};
+  static const double arm[8] = {1.9, 2.5, 0.2, -1.9, -1.2, -0.9, -0.2, 0.6};
   static const double squash[8] = {0.88, 0.84, 0.95, 1.08, 1.1, 1.04, 0.98, 1.0};
   for (int f = 0; f < 8; ++f) {
     HeroPose p;
