@@ -87,10 +87,21 @@ void CreateMainWindow(HINSTANCE instance)
                                  CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
 }
 
+// The subsystems come up in this fixed order; each later one may rely on the
+// ones before it.
 void StartUp()
 {
+    // sound effects: soundEffects = new CSound(mainWindow)
     GraphicInit(mainWindow, fullScreenAtStart != 0);
+    // image pool: InitImagePool(graphic.device, graphic.textureFormat)
+    // large pictures: InitLargeImages(graphic.device, textureSavingMode ? D3DFMT_A4R4G4B4 : graphic.textureFormat)
+    // floating texts: FloatingTextClearAll()
+    // bitmap fonts: BitmapFontReset()
+    // music: CMP3Play::Init(mainWindow)
+    // fill helpers: SetFillDevice(graphic.device)
+    // ranking: RankingLoad()
     SetActiveWindow(mainWindow);
+    // input: InputInit(mainWindow)
     elapsedMs = 0;
     lastFrameTime = 0;
     frameIntervalMs = 16;
@@ -100,7 +111,9 @@ void StartUp()
 
 void ShutDown()
 {
+    // RankingSave(); InputRelease(); ReleaseImagePool(); ReleaseLargeImages(); ParticleClearAll();
     GraphicRelease();
+    // delete soundEffects (and clear it); CMP3Play::Uninit()
 }
 
 } // namespace
@@ -140,6 +153,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_ACTIVATE:
+        // InputActivate(wParam): acquires or releases the input devices
         break;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);
@@ -197,6 +211,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HandleKeyDown(wParam, lParam);
         break;
     case kMediaEventMessage:
+        // the music player's event notification: CMP3Play::HandleMediaEvent
         break;
     default:
         break;

@@ -246,6 +246,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     SDL_Window* sdl = EnsureSdlWindow();
     if (sdl == nullptr)
         return nullptr;
+    // Registered here, on the main thread, before any thread may post.
+    PostedEventType();
     mainWindow.proc = cls->second.lpfnWndProc;
     mainWindow.icon = cls->second.hIcon;
     mainWindow.classCursor = cls->second.hCursor;
