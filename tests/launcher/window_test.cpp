@@ -73,12 +73,22 @@ protected:
     std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
     pid_t pid = -1;
     std::string window;
+    // Xvfb resets itself whenever its last client leaves, and refuses
+    // connections while it does; between one launcher and the next there may
+    // be no other client. Holding a connection for the whole test prevents that.
+    Display* keepAlive = nullptr;
 
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         ASSERT_FALSE(Shell("command -v xdotool").empty()) << "xdotool is not installed";
+        for (int i = 0; i < 50 && keepAlive == nullptr; ++i) {
+            keepAlive = XOpenDisplay(nullptr);
+            if (keepAlive == nullptr)
+                Pause100ms();
+        }
+        ASSERT_NE(keepAlive, nullptr) << "cannot open the display";
     }
 
     void TearDown() override
@@ -87,6 +97,8 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (keepAlive != nullptr)
+            XCloseDisplay(keepAlive);
     }
 
     // Starts the launcher in the test folder; extra environment as NAME=VALUE.
@@ -143,8 +155,7 @@ protected:
     // The window's close box: the request a window manager sends.
     void CloseBox()
     {
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
+        Display* display = keepAlive;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = std::stoul(window);
@@ -153,7 +164,7 @@ protected:
         event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-        XCloseDisplay(display);
+        XFlush(display);
     }
 
     // The exit status, or -1 when the process did not end in time.
