@@ -1,0 +1,119 @@
+// Test fixture of the shell tests.
+#include "shell_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "gfx/graphic.h"
+#include "gfx/logs.h"
+#include "play/game_state.h"
+#include "shell/frame.h"
+#include "shell/main.h"
+
+void ShellTest::SetUp()
+{
+    char cwd[4096];
+    oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    char pattern[] = "/tmp/qz_shell_XXXXXX";
+    dir_ = mkdtemp(pattern);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+    fake::Reset();
+    InfoLogClose();
+    graphic = GraphicState{};
+    quitRequested = 0;
+    fullScreenAtStart = 0;
+    textureSavingMode = 0;
+    mainWindow = nullptr;
+    frameIntervalMs = 16;
+    targetFps = 60;
+    lastFrameTime = 0;
+    elapsedMs = 0;
+    paceAlternate = 0;
+    fpsSampleIndex = 0;
+    shownFps = 0;
+    captionText[0] = '\0';
+    ResetAll();
+    SceneSetTable(nullptr);
+    switchRequested = 0;
+    sceneRunning = 0;
+}
+
+void ShellTest::TearDown()
+{
+    InfoLogClose();
+    SceneSetTable(nullptr);
+    if (chdir(oldDir_.c_str()) != 0)
+        perror("chdir");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+int ShellTest::RunGame(DWORD limitMs)
+{
+    fake::SetTimeLimit(fake::Now() + limitMs);
+    char cmd[] = "";
+    try {
+        return WinMain(nullptr, nullptr, cmd, 1);
+    } catch (const fake::ProcessExit& e) {
+        exitedFatally = true;
+        return static_cast<int>(e.code);
+    }
+}
+
+void ShellTest::StartShell(bool fullscreen)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WndProc;
+    wc.lpszClassName = kWindowClassName;
+    RegisterClassA(&wc);
+    mainWindow = CreateWindowExA(0, kWindowClassName, kWindowTitle, WS_VISIBLE, 0, 0, 646, 505, nullptr, nullptr,
+                                 nullptr, nullptr);
+    GraphicInit(mainWindow, fullscreen);
+    frameIntervalMs = 16;
+    targetFps = 60;
+    lastFrameTime = 0;
+}
+
+void ShellTest::TickAt(DWORD time)
+{
+    fake::SetNow(time);
+    FrameTick();
+}
+
+std::string ShellTest::ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void ShellTest::WriteFile(const std::string& name, const std::string& text)
+{
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> ShellTest::ReadLines(const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(name);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool ShellTest::FileExists(const std::string& name)
+{
+    return access(name.c_str(), F_OK) == 0;
+}
+
+D3DDISPLAYMODE Mode(D3DFORMAT format, UINT rate)
+{
+    return D3DDISPLAYMODE{640, 480, rate, format};
+}

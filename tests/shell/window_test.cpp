@@ -1,0 +1,258 @@
+// WinMain's start-up and shutdown order, the window procedure's table and global
+// keys, disp.ini and the logs, all on the fake platform.
+#include "shell_fixture.h"
+
+#include <sys/stat.h>
+
+#include "gfx/graphic.h"
+#include "play/game_state.h"
+#include "shell/frame.h"
+#include "shell/main.h"
+
+namespace {
+
+struct MouseCall {
+    int slot;
+    int x, y;
+    unsigned flags;
+};
+std::vector<MouseCall> mouseCalls;
+int keyHandledResult = 0;
+std::vector<WPARAM> keysSeen;
+
+void RecordL(int x, int y, unsigned f) { mouseCalls.push_back({0, x, y, f}); }
+void RecordLUp(int x, int y, unsigned f) { mouseCalls.push_back({1, x, y, f}); }
+void RecordR(int x, int y, unsigned f) { mouseCalls.push_back({2, x, y, f}); }
+void RecordRUp(int x, int y, unsigned f) { mouseCalls.push_back({3, x, y, f}); }
+int RecordKey(WPARAM w, LPARAM)
+{
+    keysSeen.push_back(w);
+    return keyHandledResult;
+}
+
+// A scene whose event slots record what reaches them.
+void InstallRecordingScene()
+{
+    mouseCalls.clear();
+    keysSeen.clear();
+    keyHandledResult = 0;
+    onLButtonDown = RecordL;
+    onLButtonUp = RecordLUp;
+    onRButtonDown = RecordR;
+    onRButtonUp = RecordRUp;
+    onKeyDown = RecordKey;
+    sceneRunning = 1;
+    switchRequested = 0;
+}
+
+} // namespace
+
+TEST_F(ShellTest, StartUpAndShutDownRunInOrderAndBalance)
+{
+    WriteFile("error.log", "old run\n");
+    WriteFile("debug.log", "old run\n");
+    fake::PostAt(fake::Now() + 200, WM_KEYDOWN, VK_ESCAPE, 0);
+
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_FALSE(exitedFatally);
+    EXPECT_FALSE(fake::TimeLimitHit());
+
+    const char* order[] = {"RegisterClassA Quillfen", "CreateWindowExA Quillfen", "DeleteFileA error.log",
+                           "DeleteFileA debug.log",   "Direct3DCreate8 220",      "CreateDevice hardware",
+                           "SetActiveWindow",         "timeBeginPeriod 1",        "Present",
+                           "timeEndPeriod 1"};
+    int at = 0;
+    for (const char* call : order) {
+        int found = fake::FindCall(call, at);
+        ASSERT_GE(found, 0) << call << " missing or out of order";
+        at = found + 1;
+    }
+    EXPECT_FALSE(FileExists("error.log"));
+    EXPECT_FALSE(FileExists("debug.log"));
+    EXPECT_EQ(fake::TimerPeriodBalance(), 0);
+    EXPECT_EQ(fake::LiveD3DObjects(), 0);
+
+    ASSERT_EQ(fake::Windows().size(), 1u);
+    const fake::WindowRecord& w = fake::Windows()[0];
+    EXPECT_EQ(w.style, 0x100A0000u);
+    EXPECT_EQ(w.width, 640 + 2 * 3);
+    EXPECT_EQ(w.height, 480 + 2 * 3 + 19);
+}
+
+TEST_F(ShellTest, CloseAndImeEscapeEndTheLoop)
+{
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+    } cases[] = {{WM_CLOSE, 0}, {WM_IME_KEYDOWN, VK_ESCAPE}, {WM_KEYDOWN, VK_ESCAPE}};
+    for (const Case& c : cases) {
+        SetUp();
+        fake::PostAt(fake::Now() + 100, c.msg, c.wParam, 0);
+        EXPECT_EQ(RunGame(), 0);
+        EXPECT_FALSE(fake::TimeLimitHit()) << "message " << c.msg;
+        TearDown();
+    }
+}
+
+TEST_F(ShellTest, EscapeQuitsWhileASceneSwitchIsPending)
+{
+    StartShell();
+    InstallRecordingScene();
+    RequestScene(SceneTitle, 0);
+    fake::Send(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(keysSeen.empty()) << "the scene must not see keys while a switch is pending";
+}
+
+TEST_F(ShellTest, MouseButtonsCaptureAndForwardSignedCoordinates)
+{
+    StartShell();
+    InstallRecordingScene();
+
+    fake::Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 200));
+    EXPECT_EQ(fake::CaptureWindow(), mainWindow);
+    // Released outside the window: negative coordinates, still delivered.
+    fake::Send(WM_RBUTTONUP, 0, MAKELPARAM(-5, -20));
+    EXPECT_EQ(fake::CaptureWindow(), nullptr);
+    // An up without a preceding down is not ours.
+    fake::Send(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    fake::Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 8));
+    fake::Send(WM_LBUTTONUP, 0, MAKELPARAM(9, 10));
+
+    ASSERT_EQ(mouseCalls.size(), 4u);
+    EXPECT_EQ(mouseCalls[0].slot, 2);
+    EXPECT_EQ(mouseCalls[0].flags, unsigned{MK_RBUTTON});
+    EXPECT_EQ(mouseCalls[1].slot, 3);
+    EXPECT_EQ(mouseCalls[1].x, -5);
+    EXPECT_EQ(mouseCalls[1].y, -20);
+    EXPECT_EQ(mouseCalls[2].slot, 0);
+    EXPECT_EQ(mouseCalls[3].slot, 1);
+    EXPECT_EQ(mouseCalls[3].x, 9);
+}
+
+TEST_F(ShellTest, MouseEventsAreDroppedDuringASceneSwitch)
+{
+    StartShell();
+    InstallRecordingScene();
+    RequestScene(SceneTitle, 0);
+    fake::Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
+    fake::Send(WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
+    EXPECT_TRUE(mouseCalls.empty());
+    // The capture still follows the buttons.
+    EXPECT_EQ(fake::CaptureWindow(), nullptr);
+}
+
+TEST_F(ShellTest, GlobalKeysApplyOnlyWhenTheSceneDoesNotHandleThem)
+{
+    StartShell();
+    InstallRecordingScene();
+
+    fake::Send(WM_KEYDOWN, VK_F8, 0);
+    EXPECT_EQ(frameIntervalMs, 0u);
+    fake::Send(WM_KEYDOWN, VK_F2, 0);
+    EXPECT_EQ(frameIntervalMs, 16u);
+    EXPECT_EQ(targetFps, 60u);
+    fake::Send(WM_KEYDOWN, VK_F3, 0);
+    EXPECT_EQ(gameState.showHitBox, 1);
+    fake::Send(WM_KEYDOWN, VK_F3, 0);
+    EXPECT_EQ(gameState.showHitBox, 0);
+
+    keyHandledResult = 1;
+    fake::Send(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(quitRequested, 0) << "a key the scene handled has no global meaning";
+    keyHandledResult = 0;
+    fake::Send(WM_KEYUP, VK_ESCAPE, 0);
+    fake::Send(WM_SYSKEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(quitRequested, 0) << "only WM_KEYDOWN and the IME messages carry global keys";
+}
+
+TEST_F(ShellTest, F4SwitchesToFullScreenAndBackToTheTopLeftCorner)
+{
+    StartShell();
+    fake::Send(WM_KEYDOWN, VK_F4, 0);
+    EXPECT_TRUE(graphic.isFullscreen);
+    EXPECT_FALSE(fake::LastPresentParams().Windowed);
+    EXPECT_GE(fake::FindCall("ShowCursor FALSE"), 0);
+    EXPECT_EQ(fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1) << "the cursor stays hidden";
+
+    fake::Send(WM_KEYDOWN, VK_F4, 0);
+    EXPECT_FALSE(graphic.isFullscreen);
+    EXPECT_TRUE(fake::LastPresentParams().Windowed);
+    const fake::WindowRecord& w = fake::Windows()[0];
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+    EXPECT_EQ(w.width, 646);
+    EXPECT_EQ(w.height, 505);
+    EXPECT_EQ(w.insertAfter, HWND_NOTOPMOST);
+    EXPECT_EQ(fake::CountCalls("Reset"), 2);
+    EXPECT_EQ(fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE) << "windowed: the default procedure";
+}
+
+struct DispCase {
+    const char* name;
+    const char* text; // null: no file
+    int full, tex;
+};
+
+class DispIniTest : public ShellTest, public ::testing::WithParamInterface<DispCase> {};
+
+TEST_P(DispIniTest, ValuesAreTakenByPosition)
+{
+    const DispCase& c = GetParam();
+    if (c.text != nullptr)
+        WriteFile("disp.ini", c.text);
+    ReadDisplaySettings();
+    EXPECT_EQ(fullScreenAtStart, c.full);
+    EXPECT_EQ(textureSavingMode, c.tex);
+}
+
+const std::string kLongToken(2000, 'K');
+const std::string kLongFile = kLongToken + " 1\n" + kLongToken + "\t1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DispIniTest,
+    ::testing::Values(DispCase{"normal", "FULLSCREEN\t1\nTEXMODE\t0\n", 1, 0},
+                      DispCase{"swapped", "TEXMODE\t1\nFULLSCREEN\t0\n", 1, 0},
+                      DispCase{"single_line", "FULLSCREEN\t1\n", 1, 0},
+                      DispCase{"missing", nullptr, 0, 0},
+                      DispCase{"crlf", "FULLSCREEN\t0\r\nTEXMODE\t1\r\n", 0, 1},
+                      DispCase{"any_nonzero", "FULLSCREEN\t2\nTEXMODE\t7\n", 2, 7},
+                      DispCase{"long_token", kLongFile.c_str(), 1, 1}),
+    [](const ::testing::TestParamInfo<DispCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, DispIniFullScreenStartsTheDeviceFullScreen)
+{
+    WriteFile("disp.ini", "TEXMODE\t1\nFULLSCREEN\t0\n");
+    fake::PostAt(fake::Now() + 50, WM_CLOSE);
+    RunGame();
+    EXPECT_GE(fake::FindCall("CreateDevice"), 0);
+    EXPECT_FALSE(fake::LastPresentParams().Windowed);
+}
+
+TEST_F(ShellTest, EachRunStartsWithEmptyLogs)
+{
+    // A run that fails to reset writes to error.log; the next run starts clean.
+    fake::config().cooperativeLevel = {D3DERR_DEVICENOTRESET};
+    fake::config().resetResult = D3DERR_DEVICELOST;
+    RunGame();
+    ASSERT_TRUE(exitedFatally);
+    EXPECT_EQ(ReadFile("error.log"), "デバイスロストから復帰できません");
+
+    fake::Reset();
+    exitedFatally = false;
+    quitRequested = 0;
+    lastFrameTime = 0;
+    fake::PostAt(fake::Now() + 50, WM_CLOSE);
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_FALSE(FileExists("error.log"));
+    EXPECT_FALSE(FileExists("debug.log"));
+}
+
+TEST_F(ShellTest, AnUnwritableReportDoesNotStopTheGame)
+{
+    ASSERT_EQ(mkdir("d3dinfo.log", 0755), 0);
+    fake::PostAt(fake::Now() + 100, WM_CLOSE);
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_FALSE(exitedFatally);
+    EXPECT_GE(fake::CountCalls("Present"), 1);
+}
