@@ -3,6 +3,8 @@
 #include "fake_d3d.h"
 
 #include "fake_internal.h"
+#include "mem_texture.h"
+#include "pixel_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +12,61 @@
 using namespace fake;
 
 FakeDevice::FakeDevice(const D3DPRESENT_PARAMETERS& params, const AdapterDesc& adapter)
-    : params_(params), adapter_(adapter)
+    : params_(params), adapter_(adapter), backBuffer_(640 * 480, 0xFF000000u)
 {
     ++state().liveD3D;
+    SetDefaultStates();
+}
+
+namespace {
+int liveTextures = 0;
+
+// A texture of the fake device: memory only, counted so tests see leaks.
+class FakeTexture : public memtex::MemTexture {
+public:
+    FakeTexture(IDirect3DDevice8* device, UINT w, UINT h, UINT levels, D3DFORMAT format, D3DPOOL pool)
+        : MemTexture(device, w, h, levels, format, pool)
+    {
+        ++liveTextures;
+    }
+
+protected:
+    ~FakeTexture() override { --liveTextures; }
+};
+} // namespace
+
+int FakeDevice::LiveTextures() const { return liveTextures; }
+
+// The states a new Direct3D 8 device starts with (those the game relies on).
+void FakeDevice::SetDefaultStates()
+{
+    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
+    renderStates_[D3DRS_ALPHABLENDENABLE] = FALSE;
+    renderStates_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    renderStates_[D3DRS_COLORWRITEENABLE] = 0xF;
+    stageStates_[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+    stageStates_[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+    for (int i = 1; i < 8; ++i)
+        stageStates_[i][D3DTSS_COLOROP] = stageStates_[i][D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
+    for (auto& stage : stageStates_) {
+        stage[D3DTSS_COLORARG1] = stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_COLORARG2] = stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_ADDRESSU] = stage[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        stage[D3DTSS_MAGFILTER] = stage[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        stage[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+    }
 }
 
 FakeDevice::~FakeDevice()
 {
+    for (auto*& t : textures_)
+        if (t != nullptr) {
+            t->Release();
+            t = nullptr;
+        }
     --state().liveD3D;
     if (state().lastDevice == this)
         state().lastDevice = nullptr;
@@ -78,12 +128,36 @@ HRESULT FakeDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     return hr;
 }
 
-HRESULT FakeDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**)
+HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture8** texture)
 {
-    return E_NOTIMPL;
+    if (texture == nullptr)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    const auto& formats = adapter_.textureFormats;
+    const bool known = std::find(formats.begin(), formats.end(), format) != formats.end() && pixfmt::IsSupported(format);
+    const D3DCAPS8& caps = adapter_.caps;
+    if (!known || !memtex::MemSurface::ValidSize(width, height) ||
+        (caps.MaxTextureWidth != 0 && width > caps.MaxTextureWidth) ||
+        (caps.MaxTextureHeight != 0 && height > caps.MaxTextureHeight))
+        return D3DERR_INVALIDCALL;
+    // A device that wants powers of two refuses other sizes, as hardware did.
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && ((width & (width - 1)) != 0 || (height & (height - 1)) != 0))
+        return D3DERR_INVALIDCALL;
+    *texture = new FakeTexture(this, width, height, levels, format, pool);
+    return D3D_OK;
 }
 
-HRESULT FakeDevice::CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) { return E_NOTIMPL; }
+HRESULT FakeDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface)
+{
+    if (surface == nullptr)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (!pixfmt::IsSupported(format) || !memtex::MemSurface::ValidSize(width, height))
+        return D3DERR_INVALIDCALL;
+    *surface = new memtex::MemSurface(this, width, height, format, D3DPOOL_SYSTEMMEM, nullptr);
+    return D3D_OK;
+}
 
 HRESULT FakeDevice::BeginScene()
 {
@@ -102,6 +176,8 @@ HRESULT FakeDevice::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, fl
     char line[64];
     snprintf(line, sizeof line, "Clear %lu %08X", static_cast<unsigned long>(flags), static_cast<unsigned>(color));
     Log(line);
+    if (flags & D3DCLEAR_TARGET)
+        std::fill(backBuffer_.begin(), backBuffer_.end(), color);
     return state().config.clearResult;
 }
 
@@ -121,7 +197,18 @@ HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE stateType, DWORD* value)
     return D3D_OK;
 }
 
-HRESULT FakeDevice::SetTexture(DWORD, IDirect3DBaseTexture8*) { return D3D_OK; }
+HRESULT FakeDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
+{
+    if (stage >= 8)
+        return D3DERR_INVALIDCALL;
+    // The device holds a reference to its textures, as Direct3D does.
+    if (texture != nullptr)
+        texture->AddRef();
+    if (textures_[stage] != nullptr)
+        textures_[stage]->Release();
+    textures_[stage] = texture;
+    return D3D_OK;
+}
 
 HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
@@ -131,7 +218,65 @@ HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     return D3D_OK;
 }
 
-HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) { return D3D_OK; }
+namespace {
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    }
+    return 0;
+}
+} // namespace
+
+refraster::DrawState FakeDevice::CurrentDrawState() const
+{
+    refraster::DrawState d;
+    d.blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
+    d.srcBlend = renderStates_[D3DRS_SRCBLEND];
+    d.destBlend = renderStates_[D3DRS_DESTBLEND];
+    d.blendOp = renderStates_[D3DRS_BLENDOP];
+    d.cull = renderStates_[D3DRS_CULLMODE];
+    d.colorOp = stageStates_[0][D3DTSS_COLOROP];
+    d.colorArg1 = stageStates_[0][D3DTSS_COLORARG1];
+    d.colorArg2 = stageStates_[0][D3DTSS_COLORARG2];
+    d.alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
+    d.alphaArg1 = stageStates_[0][D3DTSS_ALPHAARG1];
+    d.alphaArg2 = stageStates_[0][D3DTSS_ALPHAARG2];
+    d.texture = memtex::FromBase(textures_[0]);
+    return d;
+}
+
+HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
+{
+    const UINT count = VertexCount(type, primitiveCount);
+    if (vertices == nullptr || primitiveCount == 0 || count == 0 || vertexShader_ != 0x144 ||
+        stride != sizeof(refraster::Vertex))
+        return D3DERR_INVALIDCALL;
+    DrawRecord r;
+    r.type = type;
+    r.primitives = primitiveCount;
+    r.stride = stride;
+    r.vertexShader = vertexShader_;
+    r.vertices.resize(count);
+    std::memcpy(r.vertices.data(), vertices, count * sizeof(DrawVertex));
+    r.texture = textures_[0];
+    std::memcpy(r.renderStates, renderStates_, sizeof r.renderStates);
+    std::memcpy(r.stageStates, stageStates_[0], sizeof r.stageStates);
+    draws_.push_back(std::move(r));
+    refraster::RasterDraw({backBuffer_.data(), 640, 480}, CurrentDrawState(), type, primitiveCount,
+                          static_cast<const refraster::Vertex*>(vertices));
+    return D3D_OK;
+}
 
 HRESULT FakeDevice::SetVertexShader(DWORD handle)
 {

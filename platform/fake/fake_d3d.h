@@ -5,6 +5,9 @@
 #include "d3d8.h"
 #include "fake_platform.h"
 #include "platform_common.h"
+#include "ref_raster.h"
+
+#include <vector>
 
 class FakeDevice : public ComObject<IDirect3DDevice8> {
 public:
@@ -37,11 +40,26 @@ public:
     int Presents() const { return presents_; }
     DWORD RenderState(D3DRENDERSTATETYPE s) const { return renderStates_[s]; }
     DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return stageStates_[stage][t]; }
+    IDirect3DBaseTexture8* Texture(DWORD stage) const { return stage < 8 ? textures_[stage] : nullptr; }
+    DWORD VertexShader() const { return vertexShader_; }
+
+    // Every DrawPrimitiveUP since the device was made (or ClearDraws), with the
+    // state it was drawn with.
+    const std::vector<fake::DrawRecord>& Draws() const { return draws_; }
+    void ClearDraws() { draws_.clear(); }
+    // The back buffer as Direct3D's rules draw it: 640x480 ARGB, top row first.
+    const std::vector<uint32_t>& BackBuffer() const { return backBuffer_; }
+    uint32_t Pixel(int x, int y) const { return backBuffer_[static_cast<size_t>(y) * 640 + x]; }
+    // Textures made on this device and not yet released.
+    int LiveTextures() const;
 
 protected:
     ~FakeDevice() override;
 
 private:
+    void SetDefaultStates();
+    refraster::DrawState CurrentDrawState() const;
+
     D3DPRESENT_PARAMETERS params_;
     fake::AdapterDesc adapter_;
     int presents_ = 0;
@@ -49,4 +67,7 @@ private:
     DWORD renderStates_[kStates] = {};
     DWORD stageStates_[8][32] = {};
     DWORD vertexShader_ = 0;
+    IDirect3DBaseTexture8* textures_[8] = {};
+    std::vector<fake::DrawRecord> draws_;
+    std::vector<uint32_t> backBuffer_;
 };

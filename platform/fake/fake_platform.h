@@ -68,6 +68,25 @@ struct Config {
     int screenWidth = 1024, screenHeight = 768;
 };
 
+// One DrawPrimitiveUP as the device saw it: the vertices of the format 0x144
+// and the device state at that moment.
+struct DrawVertex {
+    float x, y, z, rhw;
+    DWORD diffuse;
+    float u, v;
+};
+
+struct DrawRecord {
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    UINT stride;
+    DWORD vertexShader;
+    std::vector<DrawVertex> vertices;
+    IDirect3DBaseTexture8* texture; // stage 0, not referenced
+    DWORD renderStates[256];
+    DWORD stageStates[32]; // stage 0
+};
+
 // Resets the clock (to 10000 ms), the queue, the records and the configuration
 // (one adapter with 640x480 modes X8R8G8B8 and R5G6B5 at 60 Hz).
 void Reset();
