@@ -237,10 +237,7 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : params_(params)
 SdlDevice::~SdlDevice()
 {
     DestroyBackBuffer();
-    if (fullscreenActive) {
-        SDL_SetWindowFullscreen(EnsureSdlWindow(), 0);
-        fullscreenActive = false;
-    }
+    SetFullscreen(false);
 }
 
 bool SdlDevice::CreateBackBuffer(D3DFORMAT format)
@@ -280,15 +277,8 @@ void SdlDevice::DestroyBackBuffer()
 
 void SdlDevice::ApplyPresentation()
 {
-    SDL_Window* window = EnsureSdlWindow();
     const bool fullscreen = !params_.Windowed;
-    if (fullscreen != fullscreenActive) {
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        // Without a window manager nothing restores the size after full screen.
-        if (!fullscreen)
-            SDL_SetWindowSize(window, 640, 480);
-        fullscreenActive = fullscreen;
-    }
+    SetFullscreen(fullscreen);
     if (fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
     // A full-screen display at 60 Hz keeps the game's pace through the swap; the

@@ -33,8 +33,11 @@ bool GlIsEs();
 void BackBufferViewport(int* x, int* y, int* w, int* h);
 void WindowToBackBuffer(int wx, int wy, int* bx, int* by);
 
-// True while the presentation is full screen (set by the device).
+// True while the presentation is full screen.
 extern bool fullscreenActive;
+// Covers the display with the window (letterboxed back buffer) or returns it
+// to a 640x480 window.
+void SetFullscreen(bool on);
 
 // Monotonic milliseconds and the wait used by PeekMessageA.
 DWORD NowMs();
@@ -48,4 +51,6 @@ extern volatile int closeSignal;
 namespace sdlplat {
 // Sets the window's icon from the game's icon picture, when it is there.
 void SdlSetWindowIcon(SDL_Window* window);
+// False on an X server that runs no window manager.
+bool HasWindowManager(SDL_Window* window);
 } // namespace sdlplat

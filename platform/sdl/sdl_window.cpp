@@ -193,6 +193,47 @@ SDL_Window* EnsureSdlWindow()
     return mainWindow.sdl;
 }
 
+namespace {
+
+// Full screen through the window manager needs one: on an X server without a
+// window manager nothing answers the request. There the window covers the
+// screen itself, borderless.
+bool coveringByHand = false;
+
+} // namespace
+
+void SetFullscreen(bool on)
+{
+    SDL_Window* window = EnsureSdlWindow();
+    if (window == nullptr || on == fullscreenActive)
+        return;
+    if (on) {
+        if (HasWindowManager(window)) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_DisplayMode mode;
+            const int display = SDL_GetWindowDisplayIndex(window);
+            if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, 0, 0);
+                SDL_SetWindowSize(window, mode.w, mode.h);
+                SDL_RaiseWindow(window);
+                coveringByHand = true;
+            }
+        }
+    } else {
+        if (coveringByHand) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            coveringByHand = false;
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+        }
+        // Without a window manager nothing restores the size after full screen.
+        SDL_SetWindowSize(window, 640, 480);
+    }
+    fullscreenActive = on;
+}
+
 void BackBufferViewport(int* x, int* y, int* w, int* h)
 {
     int dw = 640, dh = 480;

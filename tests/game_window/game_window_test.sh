@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The real game on a private Xvfb screen: its window, caption, report, logs, the
+# full-screen toggle, and the three ways to end it (Escape, close box, SIGTERM).
+# Usage: game_window_test.sh QUILZOLD X11_CLOSE DIST_DIR
+set -u
+if [ -z "${QZ_IN_XVFB:-}" ]; then
+  export QZ_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+game=$1 closer=$2 dist=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$game" "$work/quilzold"
+for d in image sound music; do [ -d "$dist/$d" ] && ln -s "$dist/$d" "$work/$d"; done
+cd "$work"
+export SDL_AUDIODRIVER=dummy
+
+fails=0 passes=0
+check() { # name, condition result (0 = ok), detail
+  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); echo "ok   $1"
+  else fails=$((fails + 1)); echo "FAIL $1 ${3:-}"; fi
+}
+
+start_game() {
+  ./quilzold 2>game.err &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+}
+
+wait_exit() { # seconds; sets status (124 = still running, then killed)
+  status=124
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return; fi
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+}
+
+echo "stale" > error.log
+echo "stale" > debug.log
+
+# 1. Window, caption, report, logs, full screen, Escape.
+start_game
+check "window appears" "$([ -n "$wid" ]; echo $?)"
+title=$(xdotool getwindowname "$wid" 2>/dev/null)
+check "title" "$([ "$title" = "クイルフェンゾルダー　-クイルフェンの逆襲- Ver1.0" ]; echo $?)" "($title)"
+geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
+check "client area 640x480" "$([ "$geometry" = "640x480" ]; echo $?)" "($geometry)"
+sleep 2
+title=$(xdotool getwindowname "$wid" 2>/dev/null)
+check "caption shows the frame rate" "$(echo "$title" | grep -Eq 'Ver1\.0 FPS(59|60|61)/60$'; echo $?)" "($title)"
+mean=$(import -window "$wid" -format '%[fx:maxima]' info: 2>/dev/null)
+check "frames are black" "$([ "$mean" = "0" ]; echo $?)" "(max $mean)"
+check "old error.log deleted" "$([ ! -e error.log ]; echo $?)"
+check "old debug.log deleted" "$([ ! -e debug.log ]; echo $?)"
+head -n 1 d3dinfo.log | grep -q -- '---ビデオカードの能力調査結果です---'
+check "report header" $?
+start=$(grep -n '^device caps params$' d3dinfo.log | cut -d: -f1)
+total=$(wc -l < d3dinfo.log)
+check "125-line capability report" "$([ -n "$start" ] && [ $((total - start + 1)) -eq 125 ]; echo $?)" "(start $start total $total)"
+grep -q '^adapter 0:OpenGL .*' d3dinfo.log
+check "adapter line names the GL renderer" $?
+
+xdotool key F4; sleep 1
+geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
+check "F4 goes full screen" "$([ "$geometry" = "1280x1024" ]; echo $?)" "($geometry)"
+xdotool key F4; sleep 1
+geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
+check "F4 comes back to 640x480" "$([ "$geometry" = "640x480" ]; echo $?)" "($geometry)"
+
+xdotool key Escape
+wait_exit 5
+check "Escape ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+
+# 2. The close box.
+start_game
+sleep 0.5
+"$closer" "$wid"
+wait_exit 5
+check "closing the window ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+
+# 3. SIGTERM and SIGHUP shut down through the normal order.
+for sig in TERM HUP INT; do
+  start_game
+  sleep 0.5
+  kill -"$sig" "$pid"
+  wait_exit 5
+  check "SIG$sig ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+done
+
+echo "$passes passed, $fails failed"
+[ "$fails" -eq 0 ]
