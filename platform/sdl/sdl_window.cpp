@@ -22,6 +22,8 @@ std::map<std::string, WNDCLASSA> classes;
 std::deque<MSG> queue;
 Uint32 postedEventType = 0;
 
+constexpr DWORD kPumpIntervalMs = 4;
+
 // Cursor handles: the class arrow; null hides the cursor.
 HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
 
@@ -308,8 +310,14 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
 
 BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
 {
-    if (queue.empty())
+    // Asking the window system costs more than the game's idle tick itself;
+    // every few milliseconds is quick enough for a game that reads input once
+    // a frame.
+    static DWORD lastPump = 0;
+    if (queue.empty() && NowMs() - lastPump >= kPumpIntervalMs) {
         PumpEvents();
+        lastPump = NowMs();
+    }
     if (queue.empty()) {
         // Nothing to do until the next message or the next tick of the clock.
         WaitForNextMillisecond();
