@@ -168,13 +168,27 @@ uint32_t FzlReadPlanes(const char* path, uint8_t* dest, uint32_t dataSize)
     return static_cast<uint32_t>(length);
 }
 
-uint8_t* FzlDecode(const char* path, FzlHeader* header)
+namespace {
+bool ReadCheckedHeader(const char* path, FzlHeader* h)
 {
     uint8_t raw[kFzlHeaderSize];
     if (!FzlReadHeader(path, raw))
-        return nullptr;
-    FzlHeader h = {ReadLe32(raw + 12), ReadLe32(raw + 16), ReadLe32(raw + 20), ReadLe32(raw + 24), ReadLe32(raw + 28)};
-    if (!SizesAcceptable(path, h))
+        return false;
+    *h = {ReadLe32(raw + 12), ReadLe32(raw + 16), ReadLe32(raw + 20), ReadLe32(raw + 24), ReadLe32(raw + 28)};
+    return SizesAcceptable(path, *h);
+}
+} // namespace
+
+bool FzlCheckFile(const char* path)
+{
+    FzlHeader h;
+    return ReadCheckedHeader(path, &h);
+}
+
+uint8_t* FzlDecode(const char* path, FzlHeader* header)
+{
+    FzlHeader h;
+    if (!ReadCheckedHeader(path, &h))
         return nullptr;
     uint8_t* planes = new (std::nothrow) uint8_t[h.dataSize]();
     uint8_t* pixels = new (std::nothrow) uint8_t[h.dataSize]();

@@ -23,6 +23,9 @@ bool FzlReadHeader(const char* path, uint8_t header[kFzlHeaderSize]);
 bool FzlGetInfo(const char* path, uint32_t* width, uint32_t* height, uint32_t* bitDepth, uint32_t* aux);
 // Inflates the payload into dest (dataSize bytes); the length, or 0 on failure.
 uint32_t FzlReadPlanes(const char* path, uint8_t* dest, uint32_t dataSize);
+// True when the header is sound and the file large enough to justify the size
+// it claims: checked before anything of that size is made for the image.
+bool FzlCheckFile(const char* path);
 // Interleaved 32-bit pixels (B, G, R, A bytes), or null; free with delete[].
 uint8_t* FzlDecode(const char* path, FzlHeader* header);
 bool FzlToTexture(const char* path, IDirect3DTexture8* texture);

@@ -112,8 +112,10 @@ int LoadSurfaceImage(IDirect3DDevice8* device, const char* name, IDirect3DSurfac
         ErrorLogPrint("SurfaceImage file:%s 読み込み失敗しました\n", name);
         return 1;
     }
-    // A surface that could not be made is never filled.
-    if (FAILED(device->CreateImageSurface(width, height, format, surface)) || !FzlToSurface(fzl, *surface)) {
+    // The file is checked before a surface of the size it claims is made; a
+    // surface that could not be made is never filled.
+    if (!FzlCheckFile(fzl) || FAILED(device->CreateImageSurface(width, height, format, surface)) ||
+        !FzlToSurface(fzl, *surface)) {
         ErrorLogPrint("SurfaceImage file:%s 読み込み失敗しました\n", name);
         return 1;
     }

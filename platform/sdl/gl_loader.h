@@ -36,7 +36,38 @@
     X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)                        \
     X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC)                              \
     X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)                        \
-    X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)
+    X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                                \
+    X(glBlendFunc, PFNQZGLBLENDFUNCPROC)                                          \
+    X(glBlendEquation, PFNGLBLENDEQUATIONPROC)                                    \
+    X(glCullFace, PFNQZGLCULLFACEPROC)                                            \
+    X(glDrawArrays, PFNQZGLDRAWARRAYSPROC)                                        \
+    X(glActiveTexture, PFNGLACTIVETEXTUREPROC)                                    \
+    X(glCreateShader, PFNGLCREATESHADERPROC)                                      \
+    X(glShaderSource, PFNGLSHADERSOURCEPROC)                                      \
+    X(glCompileShader, PFNGLCOMPILESHADERPROC)                                    \
+    X(glGetShaderiv, PFNGLGETSHADERIVPROC)                                        \
+    X(glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                              \
+    X(glDeleteShader, PFNGLDELETESHADERPROC)                                      \
+    X(glCreateProgram, PFNGLCREATEPROGRAMPROC)                                    \
+    X(glAttachShader, PFNGLATTACHSHADERPROC)                                      \
+    X(glBindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC)                          \
+    X(glLinkProgram, PFNGLLINKPROGRAMPROC)                                        \
+    X(glGetProgramiv, PFNGLGETPROGRAMIVPROC)                                      \
+    X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)                            \
+    X(glDeleteProgram, PFNGLDELETEPROGRAMPROC)                                    \
+    X(glUseProgram, PFNGLUSEPROGRAMPROC)                                          \
+    X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                          \
+    X(glUniform1i, PFNGLUNIFORM1IPROC)                                            \
+    X(glUniform3i, PFNGLUNIFORM3IPROC)                                            \
+    X(glGenBuffers, PFNGLGENBUFFERSPROC)                                          \
+    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC)                                    \
+    X(glBindBuffer, PFNGLBINDBUFFERPROC)                                          \
+    X(glBufferData, PFNGLBUFFERDATAPROC)                                          \
+    X(glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                                \
+    X(glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)                          \
+    X(glBindVertexArray, PFNGLBINDVERTEXARRAYPROC)                                \
+    X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)                        \
+    X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)
 
 typedef const GLubyte*(APIENTRYP PFNQZGLGETSTRINGPROC)(GLenum);
 typedef void(APIENTRYP PFNQZGLGETINTEGERVPROC)(GLenum, GLint*);
@@ -61,6 +92,9 @@ typedef void(APIENTRYP PFNQZGLTEXIMAGE2DPROC)(GLenum, GLint, GLint, GLsizei, GLs
 typedef void(APIENTRYP PFNQZGLTEXSUBIMAGE2DPROC)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
                                                  const void*);
 typedef void(APIENTRYP PFNQZGLTEXPARAMETERIPROC)(GLenum, GLenum, GLint);
+typedef void(APIENTRYP PFNQZGLBLENDFUNCPROC)(GLenum, GLenum);
+typedef void(APIENTRYP PFNQZGLCULLFACEPROC)(GLenum);
+typedef void(APIENTRYP PFNQZGLDRAWARRAYSPROC)(GLenum, GLint, GLsizei);
 
 namespace gl {
 #define QZ_GL_DECLARE(name, type) extern type name;

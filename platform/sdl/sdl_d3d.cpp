@@ -71,7 +71,7 @@ D3DCAPS8 ReadCaps(const char* renderer)
         c.DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
     c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP;
-    c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_COLORPERSPECTIVE;
+    c.RasterCaps = D3DPRASTERCAPS_COLORPERSPECTIVE; // no depth test: the game draws in order
     const DWORD blend = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR | D3DPBLENDCAPS_INVSRCCOLOR |
                         D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA | D3DPBLENDCAPS_DESTALPHA |
                         D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR |
@@ -79,7 +79,8 @@ D3DCAPS8 ReadCaps(const char* renderer)
     c.SrcBlendCaps = blend;
     c.DestBlendCaps = blend;
     c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;
-    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
+    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+                      D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD;
     GLint maxSize = 0;
     gl::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(maxSize);
@@ -212,6 +213,19 @@ public:
     }
 };
 
+// The reference copy is cleared as the GL back buffer is: whole or by rectangles.
+void ClearReference(std::vector<uint32_t>& target, DWORD count, const D3DRECT* rects, D3DCOLOR color)
+{
+    if (count == 0 || rects == nullptr) {
+        std::fill(target.begin(), target.end(), color);
+        return;
+    }
+    for (DWORD i = 0; i < count; ++i)
+        for (LONG y = std::max<LONG>(rects[i].y1, 0); y < std::min<LONG>(rects[i].y2, 480); ++y)
+            for (LONG x = std::max<LONG>(rects[i].x1, 0); x < std::min<LONG>(rects[i].x2, 640); ++x)
+                target[static_cast<size_t>(y) * 640 + x] = color;
+}
+
 uint64_t MonotonicNs()
 {
     timespec ts;
@@ -229,13 +243,25 @@ const GlAdapterInfo& AdapterInfo() { return adapterInfo; }
 
 SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : params_(params)
 {
+    SetDefaultStates();
     if (!CreateBackBuffer(params.BackBufferFormat))
         return;
+    if (!CreatePipeline()) {
+        DestroyBackBuffer();
+        return;
+    }
     ApplyPresentation();
 }
 
 SdlDevice::~SdlDevice()
 {
+    Flush();
+    for (auto*& t : textures_)
+        if (t != nullptr) {
+            t->Release();
+            t = nullptr;
+        }
+    DestroyPipeline();
     DestroyBackBuffer();
     SetFullscreen(false);
 }
@@ -381,6 +407,7 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     if (lost_)
         return D3DERR_DEVICELOST;
+    Flush();
     SDL_Window* window = EnsureSdlWindow();
     int dw = 640, dh = 480;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -417,6 +444,9 @@ HRESULT SdlDevice::EndScene() { return D3D_OK; }
 
 HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
 {
+    Flush();
+    if ((flags & D3DCLEAR_TARGET) && referenceOn_)
+        ClearReference(reference_, count, rects, color);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         gl::glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
@@ -458,6 +488,7 @@ HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
 
 void SdlDevice::ReadBackBuffer(DWORD* argb)
 {
+    Flush();
     std::vector<unsigned char> rgba(640 * 480 * 4);
     gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     gl::glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -470,31 +501,6 @@ void SdlDevice::ReadBackBuffer(DWORD* argb)
         }
     }
 }
-
-// Textures and drawing live in their own files as they are built.
-HRESULT SdlDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) { return E_NOTIMPL; }
-HRESULT SdlDevice::CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) { return E_NOTIMPL; }
-
-HRESULT SdlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
-{
-    if (static_cast<unsigned>(state) >= 256)
-        return D3DERR_INVALIDCALL;
-    renderStates_[state] = value;
-    return D3D_OK;
-}
-
-HRESULT SdlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
-{
-    if (static_cast<unsigned>(state) >= 256 || value == nullptr)
-        return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
-    return D3D_OK;
-}
-
-HRESULT SdlDevice::SetTexture(DWORD, IDirect3DBaseTexture8*) { return D3D_OK; }
-HRESULT SdlDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return D3D_OK; }
-HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) { return D3D_OK; }
-HRESULT SdlDevice::SetVertexShader(DWORD) { return D3D_OK; }
 
 } // namespace sdlplat
 

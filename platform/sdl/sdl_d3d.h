@@ -6,6 +6,9 @@
 #include "d3d8.h"
 #include "gl_loader.h"
 #include "platform_common.h"
+#include "ref_raster.h"
+
+#include <vector>
 
 namespace sdlplat {
 
@@ -49,14 +52,38 @@ public:
     void ReadBackBuffer(DWORD* argb);
     GLuint Framebuffer() const { return fbo_; }
 
+    // Draw calls so far: those the game made and the GL draws they became.
+    unsigned long D3dDrawCalls() const { return d3dDraws_; }
+    unsigned long GlDrawCalls() const { return glDraws_; }
+    // Tests: also draw everything with the reference rasteriser into a CPU copy
+    // of the back buffer (640x480 ARGB, top row first).
+    void EnableReference(bool on);
+    const std::vector<uint32_t>& Reference() const { return reference_; }
+
 protected:
     ~SdlDevice() override;
 
 private:
+    // The state a batch of triangles shares; draws with equal keys go into one GL draw.
+    struct BatchKey {
+        IDirect3DBaseTexture8* texture;
+        DWORD blend, srcBlend, destBlend, blendOp, cull;
+        DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+        bool operator==(const BatchKey& o) const;
+    };
+
     bool CreateBackBuffer(D3DFORMAT format);
     void DestroyBackBuffer();
     void ApplyPresentation();
     void PaceEmulatedVsync();
+    void SetDefaultStates();
+    bool CreatePipeline();
+    void DestroyPipeline();
+    BatchKey CurrentKey() const;
+    refraster::DrawState ReferenceState(const BatchKey& key) const;
+    void ApplyKey(const BatchKey& key);
+    void AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v);
+    void Flush();
 
     D3DPRESENT_PARAMETERS params_;
     GLuint fbo_ = 0;
@@ -67,6 +94,17 @@ private:
     bool vsync_ = false;
     uint64_t lastPresentNs_ = 0;
     DWORD renderStates_[256] = {};
+    DWORD stageStates_[32] = {};
+    DWORD vertexShader_ = 0;
+    IDirect3DBaseTexture8* textures_[8] = {};
+
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLint uHasTex_ = -1, uColorOp_ = -1, uAlphaOp_ = -1, uTex_ = -1;
+    std::vector<refraster::Vertex> batch_;
+    BatchKey batchKey_{};
+    unsigned long d3dDraws_ = 0, glDraws_ = 0;
+    bool referenceOn_ = false;
+    std::vector<uint32_t> reference_;
 };
 
 } // namespace sdlplat

@@ -1,0 +1,274 @@
+// The GL renderer of platform/sdl under a real window: a test scene drawn
+// through the game's primitives, read back and held against Direct3D's rules
+// (the reference rasteriser) and against known pixel values.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "d3d8.h"
+#include "d3dx8.h"
+#include "render/large_image.h"
+#include "render/quad.h"
+#include "sdl_d3d.h"
+
+namespace {
+
+uint32_t Pattern(UINT x, UINT y) { return 0xFF000000u | ((x * 37u) & 0xFF) << 16 | ((y * 53u) & 0xFF) << 8 | ((x + y) & 0xFF); }
+
+struct Rect {
+    int x0, y0, x1, y1; // right and bottom exclusive
+};
+
+class GlRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "QzRenderTest";
+        RegisterClassA(&wc);
+        window_ = CreateWindowExA(0, "QzRenderTest", "render test", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d_, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 640;
+        pp.BackBufferHeight = 480;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.hDeviceWindow = window_;
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_), D3D_OK);
+        sdl_ = static_cast<sdlplat::SdlDevice*>(dev_);
+        SetFillDevice(dev_);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (dev_ != nullptr)
+            dev_->Release();
+        if (d3d_ != nullptr)
+            d3d_->Release();
+        dev_ = nullptr;
+        d3d_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(dev_, nullptr);
+        dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+        sdl_->EnableReference(true);
+    }
+
+    void TearDown() override
+    {
+        sdl_->EnableReference(false);
+        for (IDirect3DTexture8* t : textures_)
+            t->Release();
+        textures_.clear();
+        dev_->SetTexture(0, nullptr);
+    }
+
+    IDirect3DTexture8* Texture(UINT w, UINT h, D3DFORMAT format, uint32_t (*texel)(UINT, UINT))
+    {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(D3DXCreateTexture(dev_, w, h, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        IDirect3DSurface8* s = nullptr;
+        IDirect3DSurface8* level = nullptr;
+        dev_->CreateImageSurface(w, h, D3DFMT_A8R8G8B8, &s);
+        D3DLOCKED_RECT lr;
+        s->LockRect(&lr, nullptr, 0);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                const uint32_t c = texel(x, y);
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+            }
+        s->UnlockRect();
+        t->GetSurfaceLevel(0, &level);
+        D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, s, nullptr, nullptr, D3DX_FILTER_POINT, 0);
+        level->Release();
+        s->Release();
+        textures_.push_back(t);
+        return t;
+    }
+
+    std::vector<DWORD> Read()
+    {
+        std::vector<DWORD> px(640 * 480);
+        sdl_->ReadBackBuffer(px.data());
+        return px;
+    }
+
+    static int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+    // Largest difference of any colour channel between GL and the reference in r.
+    int MaxDifference(const std::vector<DWORD>& gl, const Rect& r, int* differing)
+    {
+        const std::vector<uint32_t>& ref = sdl_->Reference();
+        int worst = 0;
+        *differing = 0;
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) {
+                const uint32_t a = gl[y * 640 + x], b = ref[y * 640 + x];
+                int d = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
+                if (d > 0)
+                    ++*differing;
+                if (d > 1 && worst <= 1)
+                    printf("first difference over 1 at (%d, %d): GL %06X, reference %06X\n", x, y, a & 0xFFFFFF,
+                           b & 0xFFFFFF);
+                worst = std::max(worst, d);
+            }
+        return worst;
+    }
+
+    static HWND window_;
+    static IDirect3D8* d3d_;
+    static IDirect3DDevice8* dev_;
+    static sdlplat::SdlDevice* sdl_;
+    std::vector<IDirect3DTexture8*> textures_;
+};
+
+HWND GlRenderTest::window_ = nullptr;
+IDirect3D8* GlRenderTest::d3d_ = nullptr;
+IDirect3DDevice8* GlRenderTest::dev_ = nullptr;
+sdlplat::SdlDevice* GlRenderTest::sdl_ = nullptr;
+
+} // namespace
+
+TEST_F(GlRenderTest, SinglePixelsLandWhereDirect3DPutsThem)
+{
+    FillScreenRect(0, 0, 1, 1, 0xFFFF0000, BlendAlpha);
+    FillScreenRect(639, 479, 640, 480, 0xFF00FF00, BlendAlpha);
+    IDirect3DTexture8* dot = Texture(1, 1, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFF0000FFu; });
+    DrawQuad(dev_, dot, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 5, 7, 0, 0xFFFFFFFF, BlendAlpha);
+    const std::vector<DWORD> px = Read();
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(px[1] & 0xFFFFFF, 0x203040u);
+    EXPECT_EQ(px[640] & 0xFFFFFF, 0x203040u);
+    EXPECT_EQ(px[479 * 640 + 639] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(px[7 * 640 + 5] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(px[7 * 640 + 6] & 0xFFFFFF, 0x203040u);
+    EXPECT_EQ(px[8 * 640 + 5] & 0xFFFFFF, 0x203040u);
+}
+
+TEST_F(GlRenderTest, TestSceneMatchesTheReferenceRasteriser)
+{
+    // A large picture whole and at half size, in 32 bits and in A4R4G4B4 tiles.
+    IDirect3DSurface8* picture = nullptr;
+    ASSERT_EQ(dev_->CreateImageSurface(200, 150, D3DFMT_A8R8G8B8, &picture), D3D_OK);
+    D3DLOCKED_RECT lr;
+    picture->LockRect(&lr, nullptr, 0);
+    for (UINT y = 0; y < 150; ++y)
+        for (UINT x = 0; x < 200; ++x) {
+            const uint32_t c = Pattern(x, y);
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+        }
+    picture->UnlockRect();
+    LargeImage whole, sixteen;
+    whole.CreateTiles(dev_, 200, 150, D3DFMT_A8R8G8B8);
+    whole.CopyTiles(picture);
+    sixteen.CreateTiles(dev_, 200, 150, D3DFMT_A4R4G4B4);
+    sixteen.CopyTiles(picture);
+    picture->Release();
+    whole.DrawPicture(dev_, 0, 0);
+    whole.DrawPictureTransformed(dev_, 220, 0, 0.5f, 0.5f, 0xFFFFFFFF, BlendAlpha);
+    sixteen.DrawPicture(dev_, 0, 200);
+
+    // Sprites at whole pixels, mirrored, turned, tinted, added and subtracted.
+    IDirect3DTexture8* sprite = Texture(32, 32, D3DFMT_A8R8G8B8, [](UINT x, UINT y) {
+        return ((x / 4 + y / 4) % 2 ? 0xFFE08020u : 0xFF2080E0u) ^ (x << 3);
+    });
+    IDirect3DTexture8* glow = Texture(16, 16, D3DFMT_A4R4G4B4, [](UINT x, UINT y) {
+        return static_cast<uint32_t>(0x8000u | (x << 8) | (y << 4) | 0xF);
+    });
+    DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 16, 16, 400, 20, 0, 0xFFFFFFFF, BlendAlpha);
+    DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 16, 16, 440, 20, 0, 0xFFFFFFFF, BlendAlpha);
+    DrawQuad(dev_, sprite, nullptr, -1, 1, 1, 0, 0, 0, 16, 16, 520, 20, 0, 0xFFFFFFFF, BlendAlpha);
+    DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, static_cast<float>(M_PI / 2), 16, 16, 560, 20, 0, 0xFFFFFFFF,
+             BlendAlpha);
+    DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 16, 16, 480, 100, 0, 0x80FF8040, BlendAlpha);
+    DrawQuad(dev_, glow, nullptr, 2, 2, 1, 0, 0, 0, 8, 8, 540, 100, 0, 0xFFFFFFFF, BlendAdd);
+    DrawQuad(dev_, glow, nullptr, 1, 1, 1, 0, 0, 0, 8, 8, 400, 200, 0, 0xFFFFFFFF, BlendSubtract);
+    DrawQuad(dev_, glow, nullptr, 1, 1, 1, 0, 0, 0, 8, 8, 440, 200, 0, 0xFFFFFFFF, 3);
+    // An additive overlay over the picture and a gradient bar at the bottom.
+    FillScreenRect(50, 50, 150, 120, 0xFF302010, BlendAdd);
+    FillScreenGradient(0, 448, 640, 480, 0x00FFFF50, 0x00FFFF50, 0xC0FFFF50, 0xC0FFFF50, BlendAlpha);
+    FillScreenRect(0, 448, 640, 480, 0x80FFFF50, BlendAlpha);
+
+    const std::vector<DWORD> gl = Read();
+    int differing = 0;
+    // Pixel-exact: pictures and sprites at scale 1, mirrored or turned by a quarter.
+    const Rect exact[] = {{150, 0, 200, 50},  {0, 200, 200, 350}, {400, 20, 432, 52},
+                          {440, 20, 472, 52}, {488, 20, 520, 52}, {560, 20, 592, 52}};
+    for (const Rect& r : exact)
+        EXPECT_EQ(MaxDifference(gl, r, &differing), 0) << r.x0 << "," << r.y0 << ": " << differing << " pixels differ";
+    // Everything else within 1 per channel (blending rounds its terms apart).
+    EXPECT_LE(MaxDifference(gl, {0, 0, 640, 480}, &differing), 1) << differing << " pixels differ";
+
+    // And the reference itself shows what the scene promises.
+    EXPECT_EQ(gl[10 * 640 + 170] & 0xFFFFFF, Pattern(170, 10) & 0xFFFFFF);
+    const uint32_t four = gl[(200 + 10) * 640 + 170], eight = Pattern(170, 10);
+    for (int shift = 0; shift < 24; shift += 8) {
+        EXPECT_EQ(Channel(four, shift) % 17, 0) << shift; // a 4-bit value, widened
+        EXPECT_LE(std::abs(Channel(four, shift) - Channel(eight, shift)), 17) << shift;
+    }
+    EXPECT_EQ(gl[20 * 640 + 519] & 0xFFFFFF, 0x2080E0u); // mirrored: texel (0, 0) at the right end
+    EXPECT_EQ(gl[20 * 640 + 591] & 0xFFFFFF, 0x2080E0u); // turned: the top row on the right side
+    EXPECT_EQ(gl[30 * 640 + 591] & 0xFFFFFF, 0x2080B0u);
+    EXPECT_GT(sdl_->D3dDrawCalls(), 0u);
+    whole.Release();
+    sixteen.Release();
+}
+
+// At an arbitrary angle and scale a pixel centre can lie a hair from an edge or
+// a texel boundary, where GL's fixed-point rasteriser and the reference may
+// decide differently: only a few pixels of the outline may differ.
+TEST_F(GlRenderTest, ArbitraryTurnDiffersOnlyInAFewEdgePixels)
+{
+    IDirect3DTexture8* sprite = Texture(32, 32, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Pattern(x * 7, y * 5); });
+    DrawQuad(dev_, sprite, nullptr, 1.5f, 1.5f, 1, 0, 0, 0.3f, 16, 16, 300, 200, 0, 0xFFFFFFFF, BlendAlpha);
+    const std::vector<DWORD> gl = Read();
+    const std::vector<uint32_t>& ref = sdl_->Reference();
+    int over = 0, covered = 0;
+    for (size_t i = 0; i < gl.size(); ++i) {
+        if ((ref[i] & 0xFFFFFF) != 0x203040)
+            ++covered;
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs(Channel(gl[i], shift) - Channel(ref[i], shift)));
+        over += d > 1;
+    }
+    EXPECT_GT(covered, 2000);
+    EXPECT_LT(over, covered / 50) << over << " of " << covered << " pixels differ";
+}
+
+TEST_F(GlRenderTest, DrawsWithTheSameStateShareOneGlDraw)
+{
+    IDirect3DTexture8* sprite = Texture(8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Pattern(x, y); });
+    const unsigned long d3dBefore = sdl_->D3dDrawCalls(), glBefore = sdl_->GlDrawCalls();
+    for (int i = 0; i < 50; ++i)
+        DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 4, 4, static_cast<float>(i * 6), 300, 0, 0xFFFFFFFF,
+                 BlendAlpha);
+    // Changing the texture's content between draws keeps the earlier draws as they were.
+    D3DLOCKED_RECT lr;
+    sprite->LockRect(0, &lr, nullptr, 0);
+    std::memset(lr.pBits, 0xFF, 8 * lr.Pitch);
+    sprite->UnlockRect(0);
+    DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 4, 4, 400, 400, 0, 0xFFFFFFFF, BlendAlpha);
+    const std::vector<DWORD> gl = Read();
+    EXPECT_EQ(sdl_->D3dDrawCalls() - d3dBefore, 51u);
+    EXPECT_EQ(sdl_->GlDrawCalls() - glBefore, 2u);
+    int differing = 0;
+    EXPECT_EQ(MaxDifference(gl, {0, 0, 640, 480}, &differing), 0) << differing;
+    EXPECT_EQ(gl[301 * 640 + 7] & 0xFFFFFF, Pattern(1, 1) & 0xFFFFFF);
+    EXPECT_EQ(gl[400 * 640 + 400] & 0xFFFFFF, 0xFFFFFFu);
+}

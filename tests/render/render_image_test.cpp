@@ -1,0 +1,417 @@
+// Image loading with the PNG-to-FZL fall-back, the FZL reader and its refusals
+// of damaged files, the image pool's loads and the large tiled pictures.
+#include "render_fixture.h"
+
+#include <png.h>
+
+#include "fake_platform.h"
+#include "fzl_write.h"
+#include "gfx/fzl.h"
+#include "gfx/image_load.h"
+#include "render/image_pool.h"
+#include "render/large_image.h"
+
+namespace {
+
+uint16_t Texel16(IDirect3DTexture8* t, UINT x, UINT y)
+{
+    D3DLOCKED_RECT lr;
+    t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY);
+    const auto* p = static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch + x * 2;
+    const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    t->UnlockRect(0);
+    return v;
+}
+
+uint32_t Texel32(IDirect3DSurface8* s, UINT x, UINT y)
+{
+    D3DLOCKED_RECT lr;
+    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+    s->UnlockRect();
+    return v;
+}
+
+uint32_t Texel32(IDirect3DTexture8* t, UINT x, UINT y)
+{
+    IDirect3DSurface8* s = nullptr;
+    t->GetSurfaceLevel(0, &s);
+    const uint32_t v = Texel32(s, x, y);
+    s->Release();
+    return v;
+}
+
+uint16_t Surface16(IDirect3DSurface8* s, UINT x, UINT y)
+{
+    D3DLOCKED_RECT lr;
+    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    const auto* p = static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch + x * 2;
+    const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    s->UnlockRect();
+    return v;
+}
+
+void WriteFzl(const std::string& path, UINT w, UINT h, const std::vector<uint32_t>& argb)
+{
+    ASSERT_TRUE(fzlwrite::WriteFile(path.c_str(), fzlwrite::Build(w, h, argb.data())));
+}
+
+// A file of the given header fields and the compressed given content.
+void WriteFzlRaw(const std::string& path, const fzlwrite::Fields& f, const std::vector<uint8_t>& content)
+{
+    std::vector<uint8_t> file = fzlwrite::Header(f);
+    const std::vector<uint8_t> z = fzlwrite::Compress(content);
+    file.insert(file.end(), z.begin(), z.end());
+    ASSERT_TRUE(WriteBytes(path, file));
+}
+
+fzlwrite::Fields Fields(uint32_t w, uint32_t h)
+{
+    fzlwrite::Fields f;
+    f.width = w;
+    f.height = h;
+    f.dataSize = 4 * w * h;
+    return f;
+}
+
+} // namespace
+
+class ImageTest : public RenderTest {
+protected:
+    IDirect3DTexture8* texture_ = nullptr;
+    IDirect3DSurface8* surface_ = nullptr;
+
+    int LoadTexture(const char* name, D3DFORMAT format = D3DFMT_A8R8G8B8)
+    {
+        Drop();
+        return LoadTextureImage(dev_, name, &texture_, format, 1);
+    }
+    int LoadSurface(const char* name, D3DFORMAT format = D3DFMT_A8R8G8B8)
+    {
+        Drop();
+        return LoadSurfaceImage(dev_, name, &surface_, format);
+    }
+    void Drop()
+    {
+        if (texture_ != nullptr)
+            texture_->Release();
+        if (surface_ != nullptr)
+            surface_->Release();
+        texture_ = nullptr;
+        surface_ = nullptr;
+    }
+    void TearDown() override
+    {
+        Drop();
+        RenderTest::TearDown();
+    }
+};
+
+TEST_F(ImageTest, OnePixelFzlInEachTargetFormat)
+{
+    WriteFzl("image/one.fzl", 1, 1, {0xFF1F1F1F});
+    ASSERT_EQ(LoadTexture("image\\one.png", D3DFMT_A8R8G8B8), 0);
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0xFF1F1F1Fu);
+    ASSERT_EQ(LoadTexture("image\\one.png", D3DFMT_A4R4G4B4), 0);
+    EXPECT_EQ(Texel16(texture_, 0, 0), 0xF222); // colours rounded
+    ASSERT_EQ(LoadSurface("image\\one.png", D3DFMT_A4R4G4B4), 0);
+    EXPECT_EQ(Surface16(surface_, 0, 0), 0xF111); // colours truncated
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(ImageTest, Nibble4RoundsToTheNearestStep)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {8, 0}, {9, 1}, {25, 1}, {26, 2}, {230, 14}, {246, 14}, {247, 15}, {255, 15}};
+    for (auto [v, n] : cases)
+        EXPECT_EQ(Nibble4[v], n) << v;
+}
+
+TEST_F(ImageTest, FzlFallbackFindsTheFileByItsBaseName)
+{
+    WriteFzl("image/title.fzl", 2, 1, {0xFF0000FF, 0x80FF0000});
+    WriteFzl("image/noext.fzl", 1, 1, {0xFF00FF00});
+    const char* names[] = {"image\\title.png", "image\\title.FZL", "image\\title.fzl", "image\\noext"};
+    for (const char* name : names) {
+        ASSERT_EQ(LoadTexture(name), 0) << name;
+        D3DSURFACE_DESC desc;
+        texture_->GetLevelDesc(0, &desc);
+        EXPECT_EQ(Texel32(texture_, 0, 0), std::string(name) == "image\\noext" ? 0xFF00FF00u : 0xFF0000FFu) << name;
+    }
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(ErrorLog(), "");
+    // A name ending in .FZL is read as FZL even when a PNG of that name exists.
+    ASSERT_TRUE(WritePng("image/title.FZL", 1, 1, {0xFFFFFFFF}));
+    ASSERT_EQ(LoadTexture("image\\title.FZL"), 0);
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0xFF0000FFu);
+}
+
+TEST_F(ImageTest, MissingImagesGiveTheirMessages)
+{
+    EXPECT_EQ(LoadTexture("image\\title.png"), 1);
+    EXPECT_EQ(LoadSurface("image\\back.png"), 1);
+    EXPECT_EQ(ErrorLog(), "TextureImage file:image\\title.png 読み込み失敗しました\n"
+                          "SurfaceImage file:image\\back.png 読み込み失敗しました\n");
+}
+
+TEST_F(ImageTest, JpegNamedPngGoesToD3dxForTexturesAndToFzlForSurfaces)
+{
+    ASSERT_TRUE(WriteBytes("image/a.png", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9}));
+    WriteFzl("image/a.fzl", 1, 1, {0xFF123456});
+    EXPECT_EQ(LoadTexture("image\\a.png"), 1);
+    EXPECT_EQ(ErrorLog(), "Texture:image\\a.png 読み込み失敗しました\n");
+    ASSERT_EQ(LoadSurface("image\\a.png"), 0);
+    EXPECT_EQ(Texel32(surface_, 0, 0), 0xFF123456u);
+}
+
+TEST_F(ImageTest, FzlAcceptsAnyFourthMagicByte)
+{
+    for (uint8_t fourth : {uint8_t{0}, uint8_t{'X'}, uint8_t{0xFF}}) {
+        fzlwrite::Fields f = Fields(1, 1);
+        f.fourth = fourth;
+        WriteFzlRaw("image/m.fzl", f, {1, 2, 3, 4});
+        ASSERT_EQ(LoadTexture("image\\m.fzl"), 0) << int(fourth);
+        EXPECT_EQ(Texel32(texture_, 0, 0), 0x04030201u);
+    }
+}
+
+TEST_F(ImageTest, ShortStreamLeavesTheRestTransparentBlack)
+{
+    // Blue, green and red planes of a 2 x 2 image; the alpha plane is missing.
+    WriteFzlRaw("image/s.fzl", Fields(2, 2), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ASSERT_EQ(LoadTexture("image\\s.fzl"), 0);
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0x00090501u);
+    EXPECT_EQ(Texel32(texture_, 1, 1), 0x000C0804u);
+    WriteFzlRaw("image/s.fzl", Fields(2, 2), {1, 2});
+    ASSERT_EQ(LoadTexture("image\\s.fzl"), 0);
+    EXPECT_EQ(Texel32(texture_, 1, 0), 0x00000002u);
+    EXPECT_EQ(Texel32(texture_, 0, 1), 0u);
+}
+
+// Damaged or hostile files: each refusal is the load failure with its message.
+TEST_F(ImageTest, DamagedFzlFilesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::vector<uint8_t> content16(16, 0x7F);
+    const Case cases[] = {
+        {"header only", [] { ASSERT_TRUE(WriteBytes("image/d.fzl", fzlwrite::Header(Fields(2, 2)))); }},
+        {"shorter than a header", [] { ASSERT_TRUE(WriteBytes("image/d.fzl", {'F', 'Z', 'L', 0, 1, 2})); }},
+        {"wrong magic", [&] { auto f = Fields(2, 2); WriteFzlRaw("image/d.fzl", f, content16);
+                              auto b = ReadBytes("image/d.fzl"); b[2] = 'X'; WriteBytes("image/d.fzl", b); }},
+        {"long stream", [&] { auto c = content16; c.push_back(0); WriteFzlRaw("image/d.fzl", Fields(2, 2), c); }},
+        {"bit depth 24", [&] { auto f = Fields(2, 2); f.bitDepth = 24; WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"dataSize too small", [&] { auto f = Fields(2, 2); f.dataSize = 8; WriteFzlRaw("image/d.fzl", f, {1, 2, 3, 4, 5, 6, 7, 8}); }},
+        {"dataSize too large", [&] { auto f = Fields(2, 2); f.dataSize = 64; WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"zero width", [&] { auto f = Fields(0, 2); f.dataSize = 0; WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"size overflows 32 bits", [&] { auto f = Fields(0x10000, 0x10000); f.dataSize = 0; WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"huge but consistent", [&] { auto f = Fields(8192, 8192); WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"cut-off stream", [&] { WriteFzlRaw("image/d.fzl", Fields(2, 2), content16);
+                                 auto b = ReadBytes("image/d.fzl"); b.resize(b.size() - 3); WriteBytes("image/d.fzl", b); }},
+        {"damaged stream", [&] { WriteFzlRaw("image/d.fzl", Fields(2, 2), content16);
+                                 auto b = ReadBytes("image/d.fzl"); b[66] ^= 0x55; b[67] ^= 0xAA; WriteBytes("image/d.fzl", b); }},
+    };
+    for (const Case& c : cases) {
+        std::remove("error.log");
+        c.write();
+        EXPECT_EQ(LoadTexture("image\\d.png"), 1) << c.what;
+        EXPECT_EQ(LoadSurface("image\\d.png"), 1) << c.what;
+        EXPECT_EQ(ErrorLog(), "TextureImage file:image\\d.png 読み込み失敗しました\n"
+                              "SurfaceImage file:image\\d.png 読み込み失敗しました\n")
+            << c.what;
+    }
+}
+
+TEST_F(ImageTest, TextureRoundedUpByTheDeviceIsRefused)
+{
+    fake::Reset(); // a device that wants powers of two
+    dev_->Release();
+    d3d_->Release();
+    fake::config().adapters[0].caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
+    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &dev_), D3D_OK);
+    device_ = static_cast<FakeDevice*>(dev_);
+    InitImagePool(dev_, D3DFMT_A8R8G8B8);
+    WriteFzl("image/odd.fzl", 3, 3, std::vector<uint32_t>(9, 0xFFFFFFFF));
+    EXPECT_EQ(LoadTexture("image\\odd.png"), 1);
+    EXPECT_EQ(ErrorLog(), "TextureImage file:image\\odd.png 読み込み失敗しました\n");
+    ASSERT_NE(texture_, nullptr); // made before the failure: the caller releases it
+    // A PNG keeps its own pixels 1:1 in the corner of the larger texture.
+    ASSERT_TRUE(WritePng("image/odd.png", 3, 3, std::vector<uint32_t>(9, 0xFF405060)));
+    ASSERT_EQ(LoadPoolImage(1, "image\\odd.png", 1), 0);
+    EXPECT_EQ(imagePool[1].width, 4u);
+    EXPECT_EQ(Texel32(imagePool[1].texture, 2, 2), 0xFF405060u);
+    EXPECT_EQ(Texel32(imagePool[1].texture, 3, 3), 0u);
+}
+
+TEST_F(ImageTest, PngSizeHeaderAndShortFiles)
+{
+    std::vector<uint32_t> px(5 * 3, 0xFF000000);
+    ASSERT_TRUE(WritePng("image/p.png", 5, 3, px));
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(ReadPngSize("image\\p.png", &w, &h));
+    EXPECT_EQ(w, 5u);
+    EXPECT_EQ(h, 3u);
+    std::vector<uint8_t> bytes = ReadBytes("image/p.png");
+    bytes.resize(23);
+    ASSERT_TRUE(WriteBytes("image/short.png", bytes));
+    EXPECT_FALSE(ReadPngSize("image\\short.png", &w, &h));
+    EXPECT_EQ(LoadSurface("image\\short.png"), 1);
+    EXPECT_EQ(LoadTexture("image\\short.png"), 1);
+    EXPECT_FALSE(ReadPngSize("image\\none.png", &w, &h));
+}
+
+TEST_F(ImageTest, PngThatLiesAboutItsSizeIsRefused)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WritePng("image/p.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)));
+    bytes = ReadBytes("image/p.png");
+    // A header claiming 100000 x 100000 (the checksum no longer matches).
+    bytes[16] = 0, bytes[17] = 1, bytes[18] = 0x86, bytes[19] = 0xA0;
+    bytes[20] = 0, bytes[21] = 1, bytes[22] = 0x86, bytes[23] = 0xA0;
+    ASSERT_TRUE(WriteBytes("image/lie.png", bytes));
+    EXPECT_EQ(LoadSurface("image\\lie.png"), 1);
+    EXPECT_EQ(LoadTexture("image\\lie.png"), 1);
+    // A PNG cut off in its image data.
+    bytes = ReadBytes("image/p.png");
+    bytes.resize(bytes.size() - 20);
+    ASSERT_TRUE(WriteBytes("image/cut.png", bytes));
+    EXPECT_EQ(LoadSurface("image\\cut.png"), 1);
+    EXPECT_EQ(LoadTexture("image\\cut.png"), 1);
+    EXPECT_EQ(ErrorLog(), "SurfaceImage file:image\\lie.png サーフェイスに読み込めません\n"
+                          "Texture:image\\lie.png 読み込み失敗しました\n"
+                          "SurfaceImage file:image\\cut.png サーフェイスに読み込めません\n"
+                          "Texture:image\\cut.png 読み込み失敗しました\n");
+}
+
+// Every colour type and bit depth libpng expands becomes the same ARGB.
+TEST_F(ImageTest, PngColourTypesAndDepthsConvertToArgb)
+{
+    struct Case {
+        const char* what;
+        RawPng png;
+        uint32_t expected0, expected1;
+    };
+    const Case cases[] = {
+        {"grey 1 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {{0x40}}, {}, {}}, 0xFF000000, 0xFFFFFFFF},
+        {"grey 8 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0x10, 0xF0}}, {}, {}}, 0xFF101010, 0xFFF0F0F0},
+        {"grey alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0x10, 0x80, 0xF0, 0xFF}}, {}, {}}, 0x80101010, 0xFFF0F0F0},
+        {"rgb 16 bit", {2, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0, 0x34, 0, 0x56, 0, 0xFF, 0xFF, 0, 0, 0x80, 0}}, {}, {}},
+         0xFF123456, 0xFFFF0080},
+        {"palette with tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x01}}, {1, 2, 3, 200, 100, 50}, {0x00}}, 0x00010203,
+         0xFFC86432},
+        {"rgba 8 bit", {2, 1, PNG_COLOR_TYPE_RGBA, 8, {{1, 2, 3, 4, 5, 6, 7, 8}}, {}, {}}, 0x04010203, 0x08050607},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteRawPng("image/t.png", c.png)) << c.what;
+        ASSERT_EQ(LoadTexture("image\\t.png"), 0) << c.what;
+        EXPECT_EQ(Texel32(texture_, 0, 0), c.expected0) << c.what;
+        EXPECT_EQ(Texel32(texture_, 1, 0), c.expected1) << c.what;
+        ASSERT_EQ(LoadSurface("image\\t.png"), 0) << c.what;
+        EXPECT_EQ(Texel32(surface_, 1, 0), c.expected1) << c.what;
+    }
+}
+
+TEST_F(ImageTest, PoolSlotsReloadAndEmpty)
+{
+    ASSERT_TRUE(WritePng("image/a.png", 8, 4, std::vector<uint32_t>(32, 0xFFFFFFFF)));
+    ASSERT_EQ(LoadPoolImage(3, "image\\a.png", 1), 0);
+    EXPECT_EQ(imagePool[3].width, 8u);
+    EXPECT_EQ(imagePool[3].height, 4u);
+    ASSERT_EQ(LoadPoolImage(3, "image\\a.png", 1), 0);
+    EXPECT_EQ(device_->LiveTextures(), 1); // the first texture was released
+    EXPECT_EQ(LoadPoolImage(3, "image\\missing.png", 1), 1);
+    EXPECT_EQ(imagePool[3].texture, nullptr);
+    EXPECT_EQ(imagePool[3].width, 0u);
+    EXPECT_EQ(imagePool[3].height, 0u);
+    EXPECT_EQ(device_->LiveTextures(), 0);
+}
+
+TEST_F(ImageTest, LargePictureTileCountsAndEdgeTiles)
+{
+    struct Case {
+        UINT w, h, columns, rows;
+    };
+    const Case cases[] = {{640, 480, 10, 8}, {100, 70, 2, 2}, {64, 64, 1, 1}, {65, 1, 2, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> px(c.w * c.h);
+        for (UINT y = 0; y < c.h; ++y)
+            for (UINT x = 0; x < c.w; ++x)
+                px[y * c.w + x] = TexelId(x, y);
+        ASSERT_TRUE(WritePng("image/big.png", c.w, c.h, px));
+        ASSERT_EQ(LoadLargeImage(2, "image\\big.png"), 0);
+        const LargeImage& li = largeImages[2];
+        EXPECT_EQ(li.columns, c.columns) << c.w;
+        EXPECT_EQ(li.rows, c.rows) << c.w;
+        EXPECT_EQ(li.tileSize, 64);
+        // The last tile holds the picture's corner in its top-left, nothing else.
+        IDirect3DTexture8* last = li.tiles[c.columns * c.rows - 1];
+        const UINT ex = c.w - (c.columns - 1) * 64, ey = c.h - (c.rows - 1) * 64;
+        EXPECT_EQ(Texel32(last, ex - 1, ey - 1), TexelId(c.w - 1, c.h - 1)) << c.w;
+        if (ex < 64)
+            EXPECT_EQ(Texel32(last, ex, 0), 0u) << c.w;
+        if (ey < 64)
+            EXPECT_EQ(Texel32(last, 0, ey), 0u) << c.w;
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(ImageTest, LargePictureDrawnWholeMapsTexelsOntoPixels)
+{
+    std::vector<uint32_t> px(640 * 480);
+    for (UINT y = 0; y < 480; ++y)
+        for (UINT x = 0; x < 640; ++x)
+            px[y * 640 + x] = TexelId(x, y);
+    ASSERT_TRUE(WritePng("image/back.png", 640, 480, px));
+    ASSERT_EQ(LoadLargeImage(1, "image\\back.png"), 0);
+    DrawLargeImage(1, 0, 0);
+    EXPECT_EQ(device_->Draws().size(), 80u);
+    for (UINT y = 0; y < 480; ++y)
+        for (UINT x = 0; x < 640; ++x)
+            ASSERT_EQ(Pixel(x, y), px[y * 640 + x]) << x << "," << y;
+    // At half size, no seams: every pixel of the 320 x 240 area is drawn.
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1, 0);
+    DrawLargeImageTransformed(1, 0, 0, 0.5f, 0.5f, 0xFFFFFFFF, 0);
+    for (UINT y = 0; y < 240; ++y)
+        for (UINT x = 0; x < 320; ++x)
+            ASSERT_EQ(Pixel(x, y), TexelId(2 * x + 1, 2 * y + 1)) << x << "," << y;
+    EXPECT_EQ(Pixel(320, 10), 0u);
+}
+
+TEST_F(ImageTest, LargePictureInSixteenBitsKeepsExactColours)
+{
+    InitLargeImages(dev_, D3DFMT_A4R4G4B4);
+    // Channels that are multiples of 17 fit 4 bits exactly; dithering must not touch them.
+    ASSERT_TRUE(WritePng("image/flat.png", 70, 10, std::vector<uint32_t>(700, 0xFF1122EE)));
+    ASSERT_EQ(LoadLargeImage(4, "image\\flat.png"), 0);
+    for (UINT x = 0; x < 6; ++x)
+        EXPECT_EQ(Texel16(largeImages[4].tiles[1], x, 9), 0xF12E);
+    // A channel between two steps is dithered: the tile's average stays near it.
+    ASSERT_TRUE(WritePng("image/mid.png", 64, 64, std::vector<uint32_t>(64 * 64, 0xFF888888)));
+    ASSERT_EQ(LoadLargeImage(4, "image\\mid.png"), 0);
+    double sum = 0;
+    for (UINT y = 0; y < 64; ++y)
+        for (UINT x = 0; x < 64; ++x)
+            sum += (Texel16(largeImages[4].tiles[0], x, y) >> 8 & 15) * 17;
+    EXPECT_NEAR(sum / 4096, 0x88, 2.0);
+}
+
+TEST_F(ImageTest, MissingLargePictureEmptiesTheSlot)
+{
+    ASSERT_TRUE(WritePng("image/a.png", 64, 64, std::vector<uint32_t>(64 * 64, 0xFFFFFFFF)));
+    ASSERT_EQ(LoadLargeImage(1, "image\\a.png"), 0);
+    EXPECT_EQ(LoadLargeImage(1, "image\\gone.png"), 1);
+    EXPECT_EQ(largeImages[1].tiles, nullptr);
+    EXPECT_EQ(largeImages[1].columns, 0u);
+    EXPECT_EQ(ErrorLog(), "SurfaceImage file:image\\gone.png 読み込み失敗しました\n"
+                          "LargeTexture file:image\\gone.png 読み込みに失敗したのでスキップ\n");
+    DrawLargeImage(1, 0, 0);
+    EXPECT_TRUE(device_->Draws().empty());
+}
