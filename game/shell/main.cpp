@@ -2,12 +2,17 @@
 // whenever no window message is waiting.
 #include "shell/main.h"
 
+#include <new>
+
 #include "gfx/graphic.h"
 #include "gfx/logs.h"
+#include "input/input.h"
 #include "play/game_state.h"
 #include "shell/disp_ini.h"
 #include "shell/frame.h"
 #include "shell/scene.h"
+#include "sound/music.h"
+#include "sound/sound.h"
 
 const char* const kWindowClassName = "Quillfen";
 const char* const kWindowTitle = "クイルフェンゾルダー　-クイルフェンの逆襲- Ver1.0";
@@ -17,6 +22,7 @@ HWND mainWindow;
 int quitRequested;
 int fullScreenAtStart;
 int textureSavingMode;
+CSound* soundEffects;
 
 namespace {
 
@@ -91,17 +97,17 @@ void CreateMainWindow(HINSTANCE instance)
 // ones before it.
 void StartUp()
 {
-    // sound effects: soundEffects = new CSound(mainWindow)
+    soundEffects = new (std::nothrow) CSound(mainWindow);
     GraphicInit(mainWindow, fullScreenAtStart != 0);
     // image pool: InitImagePool(graphic.device, graphic.textureFormat)
     // large pictures: InitLargeImages(graphic.device, textureSavingMode ? D3DFMT_A4R4G4B4 : graphic.textureFormat)
     // floating texts: FloatingTextClearAll()
     // bitmap fonts: BitmapFontReset()
-    // music: CMP3Play::Init(mainWindow)
+    musicPlayer.Init(mainWindow);
     // fill helpers: SetFillDevice(graphic.device)
     // ranking: RankingLoad()
     SetActiveWindow(mainWindow);
-    // input: InputInit(mainWindow)
+    InputInit(mainWindow);
     elapsedMs = 0;
     lastFrameTime = 0;
     frameIntervalMs = 16;
@@ -111,9 +117,13 @@ void StartUp()
 
 void ShutDown()
 {
-    // RankingSave(); InputRelease(); ReleaseImagePool(); ReleaseLargeImages(); ParticleClearAll();
+    // RankingSave();
+    InputRelease();
+    // ReleaseImagePool(); ReleaseLargeImages(); ParticleClearAll();
     GraphicRelease();
-    // delete soundEffects (and clear it); CMP3Play::Uninit()
+    delete soundEffects;
+    soundEffects = nullptr;
+    musicPlayer.Uninit();
 }
 
 } // namespace
@@ -153,7 +163,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_ACTIVATE:
-        // InputActivate(wParam): acquires or releases the input devices
+        InputActivate(wParam);
         break;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);
@@ -211,7 +221,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HandleKeyDown(wParam, lParam);
         break;
     case kMediaEventMessage:
-        // the music player's event notification: CMP3Play::HandleMediaEvent
+        musicPlayer.HandleMediaEvent();
         break;
     default:
         break;

@@ -12,6 +12,9 @@ extern HWND mainWindow;
 extern int quitRequested;
 extern int fullScreenAtStart;
 extern int textureSavingMode;
+// The sound-effect player; null when it could not be made (every play is skipped).
+class CSound;
+extern CSound* soundEffects;
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Reads disp.ini into fullScreenAtStart and textureSavingMode.

@@ -1,0 +1,200 @@
+// The fake DirectMusic: a performance that records every segment it starts, a
+// loader that caches WAV files by name, and the failures a test switches on.
+#include "fake_audio_internal.h"
+
+#include <unistd.h>
+
+#include "fake_internal.h"
+#include "platform_common.h"
+#include "winpath.h"
+
+namespace fake {
+
+namespace {
+
+AudioConfig audioConfig;
+std::vector<std::string> audioCalls;
+std::vector<SoundStart> soundsStarted;
+int fileReads = 0;
+int liveAudio = 0;
+
+// Counts itself while alive and answers QueryInterface for its own interface.
+template <class Base>
+class Counted : public ComObject<Base> {
+public:
+    explicit Counted(const IID& iid) : iid_(iid) { ++liveAudio; }
+    ~Counted() override { --liveAudio; }
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (object != nullptr && riid == iid_) {
+            *object = static_cast<Base*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        return ComObject<Base>::QueryInterface(riid, object);
+    }
+
+private:
+    const IID& iid_;
+};
+
+class FakeSegment : public Counted<IDirectMusicSegment8> {
+public:
+    explicit FakeSegment(std::string file) : Counted(IID_IDirectMusicSegment8), file_(std::move(file)) {}
+    HRESULT SetRepeats(DWORD repeats) override
+    {
+        repeats_ = repeats;
+        return S_OK;
+    }
+    HRESULT GetRepeats(DWORD* repeats) override
+    {
+        *repeats = repeats_;
+        return S_OK;
+    }
+    HRESULT SetParam(REFGUID, DWORD, DWORD, MUSIC_TIME, void*) override { return S_OK; }
+    const std::string& File() const { return file_; }
+
+private:
+    std::string file_;
+    DWORD repeats_ = 0;
+};
+
+class FakeAudioPath : public Counted<IDirectMusicAudioPath8> {
+public:
+    explicit FakeAudioPath(int index) : Counted(IID_IDirectMusicAudioPath8), index_(index) {}
+    HRESULT Activate(BOOL) override { return S_OK; }
+    int Index() const { return index_; }
+
+private:
+    int index_;
+};
+
+class FakeLoader : public Counted<IDirectMusicLoader8> {
+public:
+    FakeLoader() : Counted(IID_IDirectMusicLoader8) {}
+    ~FakeLoader() override
+    {
+        for (auto& entry : cache_)
+            entry.second->Release();
+    }
+    HRESULT SetSearchDirectory(REFGUID, WCHAR* path, BOOL) override
+    {
+        char dir[4 * MAX_PATH];
+        if (path == nullptr || WideCharToMultiByte(CP_ACP, 0, path, -1, dir, sizeof dir, nullptr, nullptr) == 0)
+            return E_INVALIDARG;
+        dir_ = dir;
+        audioCalls.push_back("SetSearchDirectory " + dir_);
+        return S_OK;
+    }
+    HRESULT LoadObjectFromFile(REFGUID classId, REFIID iid, WCHAR* fileName, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
+            return E_NOINTERFACE;
+        const std::string file = ResolveFile(dir_, fileName);
+        audioCalls.push_back("LoadObjectFromFile " + file);
+        auto cached = cache_.find(file);
+        if (cached == cache_.end()) {
+            if (access(file.c_str(), R_OK) != 0)
+                return DMUS_E_LOADER_FAILEDOPEN;
+            ++fileReads;
+            cached = cache_.emplace(file, new FakeSegment(file)).first;
+        }
+        cached->second->AddRef();
+        *object = static_cast<IDirectMusicSegment8*>(cached->second);
+        return S_OK;
+    }
+
+private:
+    std::string dir_;
+    std::map<std::string, FakeSegment*> cache_;
+};
+
+class FakePerformance : public Counted<IDirectMusicPerformance8> {
+public:
+    FakePerformance() : Counted(IID_IDirectMusicPerformance8) {}
+    HRESULT InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD pathType, DWORD channels, DWORD flags,
+                      DMUS_AUDIOPARAMS*) override
+    {
+        audioCalls.push_back("InitAudio " + std::to_string(pathType) + " " + std::to_string(channels) + " " +
+                             std::to_string(flags));
+        if (audioConfig.noAudioDevice)
+            return DSERR_NODRIVER;
+        open_ = true;
+        return S_OK;
+    }
+    HRESULT CreateStandardAudioPath(DWORD type, DWORD channels, BOOL, IDirectMusicAudioPath** path) override
+    {
+        audioCalls.push_back("CreateStandardAudioPath " + std::to_string(type) + " " + std::to_string(channels));
+        *path = nullptr;
+        const int index = pathsMade_++;
+        if (!open_ || index == audioConfig.failingAudioPath)
+            return DSERR_NODRIVER;
+        *path = new FakeAudioPath(index);
+        return S_OK;
+    }
+    HRESULT PlaySegmentEx(IUnknown* source, WCHAR*, IUnknown*, DWORD flags, LONGLONG, IDirectMusicSegmentState**,
+                          IUnknown*, IUnknown* audioPath) override
+    {
+        FakeSegment* segment = dynamic_cast<FakeSegment*>(source);
+        if (!open_ || segment == nullptr)
+            return E_INVALIDARG;
+        DWORD repeats = 0;
+        segment->GetRepeats(&repeats);
+        FakeAudioPath* path = dynamic_cast<FakeAudioPath*>(audioPath);
+        soundsStarted.push_back({segment->File(), repeats, flags, path != nullptr ? path->Index() : -1, Now()});
+        return S_OK;
+    }
+    HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override
+    {
+        FakeSegment* s = dynamic_cast<FakeSegment*>(segment);
+        audioCalls.push_back(s != nullptr ? "Stop segment " + s->File() : "Stop all");
+        return S_OK;
+    }
+    HRESULT CloseDown() override
+    {
+        audioCalls.push_back("CloseDown");
+        open_ = false;
+        return S_OK;
+    }
+
+private:
+    bool open_ = false;
+    int pathsMade_ = 0;
+};
+
+} // namespace
+
+std::string ResolveFile(const std::string& dir, LPCWSTR name)
+{
+    char narrow[4 * MAX_PATH];
+    if (name == nullptr || WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr) == 0)
+        return "";
+    std::string file = WinPathToNative(narrow);
+    if (!file.empty() && file[0] != '/' && !dir.empty())
+        file = dir + "/" + file;
+    return file;
+}
+
+IUnknown* NewPerformance() { return static_cast<IDirectMusicPerformance8*>(new FakePerformance); }
+IUnknown* NewLoader() { return static_cast<IDirectMusicLoader8*>(new FakeLoader); }
+
+AudioConfig& Audio() { return audioConfig; }
+std::vector<std::string>& AudioCalls() { return audioCalls; }
+std::vector<SoundStart>& SoundsStarted() { return soundsStarted; }
+int SoundFileReads() { return fileReads; }
+int LiveEffectObjects() { return liveAudio; }
+
+void ResetInputAudio()
+{
+    ResetInputState();
+    ResetMusicState();
+    audioConfig = AudioConfig{};
+    audioCalls.clear();
+    soundsStarted.clear();
+    fileReads = 0;
+}
+
+} // namespace fake

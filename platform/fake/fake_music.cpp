@@ -1,0 +1,233 @@
+// The fake filter graph: a track that plays on the virtual clock, stops where
+// it is, rewinds, and at its end queues EC_COMPLETE and posts the notification.
+#include "fake_audio_internal.h"
+
+#include <atomic>
+#include <unistd.h>
+
+#include "fake_internal.h"
+
+namespace fake {
+
+namespace {
+
+constexpr DWORD kDefaultTrackMs = 1000;
+
+class FakeGraph;
+std::map<int, FakeGraph*> liveGraphs;
+std::vector<std::string> musicCalls;
+int nextGraphId = 1;
+int startsFromBeginning = 0;
+
+class FakeGraph : public IGraphBuilder, public IMediaControl, public IMediaEventEx, public IMediaSeeking {
+public:
+    FakeGraph() : id_(nextGraphId++) { liveGraphs[id_] = this; }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IGraphBuilder)
+            *object = static_cast<IGraphBuilder*>(this);
+        else if (riid == IID_IMediaControl)
+            *object = static_cast<IMediaControl*>(this);
+        else if (riid == IID_IMediaEventEx)
+            *object = static_cast<IMediaEventEx*>(this);
+        else if (riid == IID_IMediaSeeking)
+            *object = static_cast<IMediaSeeking*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG Release() override
+    {
+        const long n = --refs_;
+        if (n == 0) {
+            musicCalls.push_back("Release");
+            liveGraphs.erase(id_);
+            delete this;
+        }
+        return static_cast<ULONG>(n < 0 ? 0 : n);
+    }
+
+    HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
+    {
+        file_ = ResolveFile("", file);
+        musicCalls.push_back("RenderFile " + file_);
+        if (Audio().noAudioDevice)
+            return VFW_E_NO_AUDIO_HARDWARE;
+        if (access(file_.c_str(), R_OK) != 0)
+            return HRESULT_FILE_NOT_FOUND;
+        auto length = Audio().trackLengths.find(file_);
+        lengthMs_ = length != Audio().trackLengths.end() ? length->second : kDefaultTrackMs;
+        rendered_ = true;
+        startsFromBeginning = 0;
+        return S_OK;
+    }
+
+    HRESULT Run() override
+    {
+        musicCalls.push_back("Run");
+        if (!rendered_ || running_)
+            return S_OK;
+        if (positionMs_ >= lengthMs_) {
+            QueueEvent(EC_COMPLETE);
+            return S_OK;
+        }
+        if (positionMs_ == 0)
+            ++startsFromBeginning;
+        running_ = true;
+        Schedule();
+        return S_OK;
+    }
+    HRESULT Pause() override { return Stop(); }
+    HRESULT Stop() override
+    {
+        musicCalls.push_back("Stop");
+        if (running_) {
+            positionMs_ = std::min(Now() - startedAt_, lengthMs_);
+            running_ = false;
+            ++generation_;
+        }
+        return S_OK;
+    }
+    HRESULT GetState(LONG, OAFilterState* state) override
+    {
+        *state = running_ ? State_Running : State_Stopped;
+        return S_OK;
+    }
+
+    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
+    {
+        if (events_.empty())
+            return E_ABORT;
+        *code = events_.front();
+        *param1 = 0;
+        *param2 = 0;
+        events_.pop_front();
+        return S_OK;
+    }
+    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
+    HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
+    {
+        musicCalls.push_back("SetNotifyWindow " + std::to_string(hwnd) + " " + std::to_string(msg));
+        notifyWindow_ = reinterpret_cast<HWND>(hwnd);
+        notifyMessage_ = static_cast<UINT>(msg);
+        instance_ = instance;
+        return S_OK;
+    }
+
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
+    {
+        if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0)
+            return S_OK;
+        const DWORD ms = static_cast<DWORD>(*current / 10000);
+        musicCalls.push_back("SetPositions " + std::to_string(ms));
+        positionMs_ = std::min(ms, lengthMs_);
+        if (running_) {
+            if (positionMs_ == 0)
+                ++startsFromBeginning;
+            Schedule();
+        }
+        return S_OK;
+    }
+    HRESULT GetCurrentPosition(LONGLONG* current) override
+    {
+        *current = static_cast<LONGLONG>(running_ ? Now() - startedAt_ : positionMs_) * 10000;
+        return S_OK;
+    }
+
+    void ReachEnd()
+    {
+        if (!running_)
+            return;
+        running_ = false;
+        positionMs_ = lengthMs_;
+        ++generation_;
+        QueueEvent(EC_COMPLETE);
+    }
+    void QueueEvent(long code)
+    {
+        events_.push_back(code);
+        if (notifyWindow_ != nullptr)
+            PostMessageA(notifyWindow_, notifyMessage_, 0, instance_);
+    }
+    bool Running() const { return running_; }
+    const std::string& File() const { return file_; }
+
+private:
+    ~FakeGraph() = default;
+
+    // The end of the track, on the virtual clock, unless the graph has been
+    // stopped, moved or released by then.
+    void Schedule()
+    {
+        startedAt_ = Now() - positionMs_;
+        const int id = id_;
+        const int generation = ++generation_;
+        At(startedAt_ + lengthMs_, [id, generation] {
+            auto it = liveGraphs.find(id);
+            if (it != liveGraphs.end() && it->second->generation_ == generation)
+                it->second->ReachEnd();
+        });
+    }
+
+    std::atomic<long> refs_{1};
+    int id_;
+    int generation_ = 0;
+    std::string file_;
+    bool rendered_ = false;
+    bool running_ = false;
+    DWORD lengthMs_ = 0;
+    DWORD positionMs_ = 0;
+    DWORD startedAt_ = 0;
+    std::deque<long> events_;
+    HWND notifyWindow_ = nullptr;
+    UINT notifyMessage_ = 0;
+    LONG_PTR instance_ = 0;
+};
+
+FakeGraph* NewestGraph()
+{
+    return liveGraphs.empty() ? nullptr : liveGraphs.rbegin()->second;
+}
+
+} // namespace
+
+IUnknown* NewFilterGraph() { return static_cast<IGraphBuilder*>(new FakeGraph); }
+
+std::vector<std::string>& MusicCalls() { return musicCalls; }
+int MusicStartsFromBeginning() { return startsFromBeginning; }
+
+std::string MusicPlaying()
+{
+    for (auto& entry : liveGraphs)
+        if (entry.second->Running())
+            return entry.second->File();
+    return "";
+}
+
+void MusicReachEnd()
+{
+    for (auto& entry : liveGraphs)
+        entry.second->ReachEnd();
+}
+
+void MusicPostEvent(long code)
+{
+    if (FakeGraph* g = NewestGraph())
+        g->QueueEvent(code);
+}
+
+int LiveAudioObjects() { return LiveEffectObjects() + static_cast<int>(liveGraphs.size()); }
+
+void ResetMusicState()
+{
+    musicCalls.clear();
+    startsFromBeginning = 0;
+}
+
+} // namespace fake

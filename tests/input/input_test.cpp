@@ -1,0 +1,242 @@
+// The input readers on the fake backend: edges and holds, the two sets of
+// latches, input modes, the stick's dead zone, lost devices and activation.
+#include "input_fixture.h"
+
+namespace {
+
+constexpr int DIK_Z = 0x2C;
+constexpr int DIK_X = 0x2D;
+constexpr int DIK_RIGHT = 0xCD;
+
+// key.ini with the default bindings, in the file's order, and the given mode.
+std::string DefaultKeyIni(int mode)
+{
+    const int column[8] = {200, 208, 205, 203, 44, 45, 46, 47};
+    std::string t;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 8; ++i)
+            t += "KEY " + std::to_string(column[i]) + "\n";
+    for (int c = 0; c < 2; ++c)
+        for (int i = 1; i <= 4; ++i)
+            t += "PAD " + std::to_string(i) + "\n";
+    return t + "MODE " + std::to_string(mode) + "\n";
+}
+
+TEST_F(InputTest, HeldKeyGivesOnePushThenHolds)
+{
+    Init();
+    fake::PressKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+    EXPECT_EQ(InputRead(0), Hold1);
+    EXPECT_EQ(InputRead(0), Hold1);
+    fake::ReleaseKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), 0);
+    fake::PressKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+}
+
+TEST_F(InputTest, KeyboardDirectionsAndButtonsFollowTheFirstColumn)
+{
+    Init();
+    fake::PressKey(DIK_RIGHT);
+    fake::PressKey(DIK_X);
+    fake::PressKey(0xC8); // up
+    EXPECT_EQ(InputRead(0), Right | Up | Push2 | Hold2);
+}
+
+TEST_F(InputTest, KeyboardAndControllerKeepSeparateLatches)
+{
+    fake::AddController().states = {fake::PadState(0, 0, {1})};
+    Init();
+    fake::PressKey(DIK_Z);
+    // Mode 0: set 0 is the keyboard, set 1 controller 0; both hold button 1.
+    EXPECT_EQ(InputRead(0) | InputRead(1), Push1 | Hold1);
+    EXPECT_EQ(InputRead(0), Hold1);
+    EXPECT_EQ(InputRead(1), Hold1);
+    // A read of set 0 must not clear the controller's latch of set 1, or the
+    // held pad button would push again.
+    fake::ReleaseKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), 0);
+    EXPECT_EQ(InputRead(1), Hold1);
+}
+
+TEST_F(InputTest, ModeTableChoosesTheDevices)
+{
+    struct Case {
+        int mode;
+        int set0;
+        int set1;
+    };
+    // Keyboard holds Z, controller 0 holds button 2 (X's place), no controller 1.
+    const Case cases[] = {
+        {0, Push1 | Hold1, Push2 | Hold2},
+        {1, Push2 | Hold2, Push1 | Hold1},
+        {2, Push2 | Hold2, NoDevice},
+        {3, 0, 0},
+        {4, NoDevice, Push2 | Hold2},
+        {5, 0, 0},
+        {-1, 0, 0},
+    };
+    for (const Case& k : cases) {
+        fake::ResetInputAudio();
+        fake::AddController().states = {fake::PadState(0, 0, {2})};
+        WriteFile("key.ini", DefaultKeyIni(k.mode));
+        Init();
+        fake::PressKey(DIK_Z);
+        EXPECT_EQ(InputRead(0), k.set0) << "mode " << k.mode;
+        EXPECT_EQ(InputRead(1), k.set1) << "mode " << k.mode;
+        InputRelease();
+    }
+}
+
+TEST_F(InputTest, ModeFourWithOneControllerReadsItWithColumnZero)
+{
+    fake::AddController().states = {fake::PadState(0, 0, {7})};
+    std::string t;
+    for (int i = 0; i < 16; ++i)
+        t += "K 30\n";
+    t += "PAD1 7\nPAD2 2\nPAD3 3\nPAD4 4\nPAD1 9\nPAD2 2\nPAD3 3\nPAD4 4\nMODE 4\n";
+    WriteFile("key.ini", t);
+    Init();
+    EXPECT_EQ(InputRead(0), NoDevice);
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
+}
+
+TEST_F(InputTest, StickDeadZoneIsInclusiveAtFiveHundred)
+{
+    struct Case {
+        LONG x, y;
+        int bits;
+    };
+    const Case cases[] = {
+        {500, 0, 0},        {501, 0, Right},   {-500, 0, 0},      {-501, 0, Left},
+        {0, 500, 0},        {0, 501, Down},    {0, -501, Up},     {1000, -1000, Right | Up},
+    };
+    fake::FakeController& pad = fake::AddController();
+    Init();
+    for (const Case& k : cases) {
+        fake::Input().controllers[0].states = {fake::PadState(k.x, k.y)};
+        EXPECT_EQ(InputRead(1), k.bits) << k.x << "," << k.y;
+    }
+    // Every axis was given the range the readers expect.
+    ASSERT_EQ(pad.ranges.size(), 2u);
+    for (auto range : fake::Input().controllers[0].ranges)
+        EXPECT_EQ(range, std::make_pair(LONG{-1000}, LONG{1000}));
+}
+
+TEST_F(InputTest, MissingDevicesReadAsNoDevice)
+{
+    fake::Input().createResult = DIERR_OLDDIRECTINPUTVERSION;
+    Init();
+    EXPECT_EQ(InputRead(0), NoDevice);
+    EXPECT_EQ(InputRead(1), NoDevice);
+}
+
+TEST_F(InputTest, FirstTwoWorkingControllersTakeTheSlots)
+{
+    fake::AddController("broken").createResult = DIERR_DEVICENOTREG;
+    fake::AddController("no caps").capsResult = E_FAIL;
+    fake::AddController("first").states = {fake::PadState(0, 0, {1})};
+    fake::AddController("second").states = {fake::PadState(0, 0, {2})};
+    fake::AddController("third");
+    std::string t;
+    for (int i = 0; i < 24; ++i)
+        t += "K " + std::to_string(i < 16 ? 30 : (i % 4) + 1) + "\n";
+    WriteFile("key.ini", t + "MODE 2\n");
+    Init();
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+    EXPECT_EQ(InputRead(1), Push2 | Hold2);
+    EXPECT_FALSE(fake::Input().controllers[4].created);
+}
+
+TEST_F(InputTest, FailedControllerSetUpLeavesLaterOnesUnset)
+{
+    fake::AddController("first").dataFormatResult = DIERR_INVALIDPARAM;
+    fake::AddController("second").states = {fake::PadState(0, 0, {1})};
+    Init();
+    EXPECT_FALSE(fake::Input().controllers[1].acquired);
+    EXPECT_EQ(fake::Input().controllers[1].acquireCalls, 0);
+    // Slot 0 keeps its device, which reads as nothing pressed.
+    EXPECT_EQ(InputRead(1), 0);
+}
+
+TEST_F(InputTest, LostKeyboardIsAcquiredAgainOnTheNextRead)
+{
+    Init();
+    fake::PressKey(DIK_Z);
+    const int acquires = fake::Input().keyboard.acquireCalls;
+    fake::Input().keyboardStateResults = {DIERR_INPUTLOST};
+    EXPECT_EQ(InputRead(0), 0);
+    EXPECT_EQ(fake::Input().keyboard.acquireCalls, acquires + 1);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+}
+
+TEST_F(InputTest, ControllerThatStaysLostCannotHangAFrame)
+{
+    fake::FakeController& pad = fake::AddController();
+    Init();
+    pad.pollResults.assign(100, DIERR_INPUTLOST);
+    pad.acquireResults.assign(1000, DIERR_INPUTLOST);
+    const int acquires = pad.acquireCalls;
+    InputRead(1);
+    EXPECT_GE(pad.acquireCalls - acquires, 1);
+    EXPECT_LE(pad.acquireCalls - acquires, 5);
+}
+
+TEST_F(InputTest, ControllerReacquiredAfterFailedPollIsRead)
+{
+    fake::FakeController& pad = fake::AddController();
+    pad.states = {fake::PadState(0, 0, {1})};
+    Init();
+    pad.pollResults = {DIERR_INPUTLOST};
+    pad.acquireResults = {DIERR_INPUTLOST};
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
+}
+
+TEST_F(InputTest, DeactivationReleasesTheDevicesAndActivationTakesThemBack)
+{
+    fake::AddController();
+    Init();
+    ASSERT_TRUE(fake::Input().keyboard.acquired);
+    ASSERT_TRUE(fake::Input().controllers[0].acquired);
+
+    fake::SetForeground(false);
+    // Minimised and inactive: the high word is set, the window is still inactive.
+    InputActivate(MAKELPARAM(WA_INACTIVE, 1));
+    EXPECT_FALSE(fake::Input().keyboard.acquired);
+    EXPECT_FALSE(fake::Input().controllers[0].acquired);
+    fake::PressKey(DIK_Z);
+    const int acquires = fake::Input().keyboard.acquireCalls;
+    EXPECT_EQ(InputRead(0), 0);
+    // In the background a failed read does not fight for the keyboard.
+    EXPECT_EQ(fake::Input().keyboard.acquireCalls, acquires);
+
+    fake::SetForeground(true);
+    InputActivate(WA_ACTIVE);
+    EXPECT_TRUE(fake::Input().keyboard.acquired);
+    EXPECT_TRUE(fake::Input().controllers[0].acquired);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+}
+
+TEST_F(InputTest, ReleaseUnacquiresControllersButNotTheKeyboard)
+{
+    fake::AddController();
+    fake::AddController();
+    Init();
+    EXPECT_TRUE(InputRelease());
+    EXPECT_EQ(fake::Input().controllers[0].unacquireCalls, 1);
+    EXPECT_EQ(fake::Input().controllers[1].unacquireCalls, 1);
+    EXPECT_EQ(fake::Input().keyboard.unacquireCalls, 0);
+    EXPECT_EQ(fake::LiveInputObjects(), 0);
+    EXPECT_EQ(InputRead(0), NoDevice);
+}
+
+TEST_F(InputTest, DevicesAreSetUpForForegroundSharing)
+{
+    fake::AddController();
+    Init();
+    EXPECT_EQ(fake::Input().keyboard.cooperation, DWORD{DISCL_NONEXCLUSIVE | DISCL_FOREGROUND});
+    EXPECT_EQ(fake::Input().controllers[0].cooperation, DWORD{DISCL_NONEXCLUSIVE | DISCL_FOREGROUND});
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The real backend's sound effects and music, heard through SDL's disk audio
+// driver: each test's mixed output lands in its own folder and is measured.
+// The driver runs in real time, so waits are bounded and checks are tolerant.
+#include "sound_fixture.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform_common.h"
+#include "sound/music.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kQuiet = 100;
+
+// What the output file says: peak level and where sound was heard.
+struct Heard {
+    int peak = 0;
+    int frames = 0;          // frames louder than kQuiet
+    int first = -1, last = -1; // first and last such frame
+    std::vector<int16_t> left;
+    double SpanMs() const { return first < 0 ? 0 : (last - first + 1) * 1000.0 / kRate; }
+};
+
+Heard Listen(const std::string& raw)
+{
+    Heard h;
+    const size_t frames = raw.size() / 4;
+    h.left.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, raw.data() + i * 4, 2);
+        h.left[i] = v;
+        const int level = std::abs(static_cast<int>(v));
+        h.peak = std::max(h.peak, level);
+        if (level > kQuiet) {
+            ++h.frames;
+            if (h.first < 0)
+                h.first = static_cast<int>(i);
+            h.last = static_cast<int>(i);
+        }
+    }
+    return h;
+}
+
+class SoundSdlTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (Dir() + "/out.raw").c_str(), 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        WriteFile("sound/beep.wav", SquareWav(100, 8000));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(PlatformComInitCount(), 0);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        SoundTest::TearDown();
+    }
+    // Output so far; call after the audio device has been closed.
+    Heard Output() { return Listen(ReadFile("out.raw")); }
+
+    HWND window = reinterpret_cast<HWND>(uintptr_t{1});
+};
+
+TEST_F(SoundSdlTest, TwoPlaysOfOneFileOverlap)
+{
+    {
+        CSound sound(window);
+        ASSERT_FALSE(sound.IsSilent());
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        SDL_Delay(50);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        SDL_Delay(400);
+    }
+    const Heard h = Output();
+    // Louder where both sound, and the first is not cut short by the second.
+    EXPECT_GT(h.peak, 8000 * 16 / 10);
+    EXPECT_GT(h.SpanMs(), 110);
+    EXPECT_LT(h.SpanMs(), 260);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(SoundSdlTest, LoopCountPlaysTheSoundThatManyTimes)
+{
+    struct Case {
+        int loopcount;
+        int plays;
+    };
+    for (const Case& k : {Case{1, 1}, Case{3, 3}}) {
+        setenv("SDL_DISKAUDIOFILE", (Dir() + "/loop" + std::to_string(k.loopcount) + ".raw").c_str(), 1);
+        {
+            CSound sound(window);
+            EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", k.loopcount), 0);
+            SDL_Delay(100 * k.plays + 250);
+        }
+        const Heard h = Listen(ReadFile("loop" + std::to_string(k.loopcount) + ".raw"));
+        EXPECT_NEAR(h.frames, 4410 * k.plays, 50) << "loopcount " << k.loopcount;
+        EXPECT_LT(h.peak, 8000 + 50) << "loopcount " << k.loopcount;
+    }
+}
+
+TEST_F(SoundSdlTest, ManySoundsAtOnceAreAllStarted)
+{
+    {
+        CSound sound(window);
+        // More than the first channel count: the mixer grows instead of dropping.
+        for (int i = 0; i < 80; ++i)
+            EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 0), 0);
+        EXPECT_GE(Mix_Playing(-1), 80);
+    }
+}
+
+TEST_F(SoundSdlTest, MissingFileReturnsMinusOneOnceAndTheNextPlayIsHeard)
+{
+    {
+        CSound sound(window);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\none.wav", 1), -1);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        SDL_Delay(300);
+    }
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"SoundPlayWavMulti WAV file:sound\\none.wav 読み込み失敗しました\n"});
+    EXPECT_NEAR(Output().frames, 4410, 50);
+}
+
+TEST_F(SoundSdlTest, NoAudioDeviceGivesOneMessageAndSilentPlays)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        CSound sound(window);
+        EXPECT_TRUE(sound.IsSilent());
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\none.wav", 1), 0);
+    }
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"DirectMusic InitAudioに失敗しました\n"});
+}
+
+class MusicSdlTest : public SoundSdlTest {
+protected:
+    void SetUp() override
+    {
+        SoundSdlTest::SetUp();
+        WriteFile("music/f.wav", SquareWav(200, 4000));
+        WriteFile("music/g.wav", SquareWav(200, 12000));
+    }
+    void TearDown() override
+    {
+        player.Uninit();
+        SoundSdlTest::TearDown();
+    }
+    // The message loop for ms of real time; returns how many music event
+    // messages arrived (each handed to the player).
+    int RunFor(Uint32 ms)
+    {
+        int events = 0;
+        const Uint32 end = SDL_GetTicks() + ms;
+        MSG msg;
+        while (SDL_GetTicks() < end) {
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == kMusicEventMessage) {
+                ++events;
+                player.HandleMediaEvent();
+            }
+        }
+        return events;
+    }
+    CMP3Play player;
+};
+
+TEST_F(MusicSdlTest, TrackPlaysTheAskedNumberOfTimes)
+{
+    struct Case {
+        int loopcount;
+        int plays;
+    };
+    for (const Case& k : {Case{1, 1}, Case{3, 3}}) {
+        const std::string out = Dir() + "/music" + std::to_string(k.loopcount) + ".raw";
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        CMP3Play p;
+        std::swap(p, player);
+        ASSERT_EQ(player.Init(window), S_OK);
+        ASSERT_EQ(player.Play("music\\f.wav", k.loopcount), S_OK);
+        EXPECT_EQ(RunFor(200 * k.plays + 400), k.plays) << "loopcount " << k.loopcount;
+        EXPECT_FALSE(Mix_PlayingMusic()) << "loopcount " << k.loopcount;
+        player.Uninit();
+        // The performance-less player closed the device with its graph.
+        EXPECT_NEAR(Listen(ReadFile(out)).frames, 8820 * k.plays, 8820 * k.plays / 50) << "loopcount " << k.loopcount;
+    }
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(MusicSdlTest, EndlessTrackKeepsPlaying)
+{
+    ASSERT_EQ(player.Init(window), S_OK);
+    ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
+    EXPECT_GE(RunFor(1000), 3);
+    EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST_F(MusicSdlTest, NewTrackCutsTheOldOneAtOnce)
+{
+    // As in the game, the effects keep the device open while tracks change.
+    auto effects = std::make_unique<CSound>(window);
+    ASSERT_EQ(player.Init(window), S_OK);
+    ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
+    RunFor(100);
+    ASSERT_EQ(player.Play("music\\g.wav", 0), S_OK);
+    RunFor(300);
+    player.Uninit();
+    effects.reset();
+    const Heard h = Output();
+    int lastF = -1, firstG = -1;
+    for (size_t i = 0; i < h.left.size(); ++i) {
+        const int level = std::abs(static_cast<int>(h.left[i]));
+        if (level > 3000 && level < 5000)
+            lastF = static_cast<int>(i);
+        if (level > 11000 && firstG < 0)
+            firstG = static_cast<int>(i);
+    }
+    ASSERT_GE(lastF, 0);
+    ASSERT_GE(firstG, 0);
+    // g starts where f stops: nothing of f after g's first sample.
+    EXPECT_LT(lastF, firstG);
+}
+
+TEST_F(MusicSdlTest, TornDownGraphPostsNothing)
+{
+    ASSERT_EQ(player.Init(window), S_OK);
+    ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
+    RunFor(50);
+    // Halting the mixer calls its finished hook at once: no event may follow.
+    player.Cleanup();
+    EXPECT_EQ(RunFor(400), 0);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(MusicSdlTest, GraphWithoutNotifyWindowQueuesTheEventButPostsNothing)
+{
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IGraphBuilder* graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<LPVOID*>(&graph)),
+              S_OK);
+    IMediaControl* control = nullptr;
+    IMediaEventEx* events = nullptr;
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events)), S_OK);
+    std::u16string name = u"music\\f.wav";
+    ASSERT_EQ(graph->RenderFile(name.c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_EQ(RunFor(500), 0);
+    long code = 0;
+    LONG_PTR p1, p2;
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
+    events->Release();
+    control->Release();
+    graph->Release();
+    CoUninitialize();
+}
+
+TEST_F(MusicSdlTest, MissingFileLogsItsNameAndCode)
+{
+    ASSERT_EQ(player.Init(window), S_OK);
+    EXPECT_EQ(player.Play("music\\none.mp3", 1), HRESULT_FILE_NOT_FOUND);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CMP3Play::Play(const char* filename, int loopcount): "
+                                                     "Load(music\\none.mp3)失敗\tエラーコード:80070002\n"});
+}
+
+} // namespace
