@@ -149,6 +149,8 @@ BOOL CALLBACK SetRange(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID ref)
 TEST(InputSdl, VirtualControllerIsEnumeratedAndRead)
 {
     ASSERT_NE(TestWindow(), nullptr);
+    // SDL passes controller input only to a program whose window has the focus.
+    PumpFor(300);
     VirtualPad pad;
     ASSERT_TRUE(pad.Ok()) << SDL_GetError();
     IDirectInput8* input = nullptr;
@@ -202,6 +204,8 @@ TEST(InputSdl, VirtualControllerIsEnumeratedAndRead)
 TEST(InputSdl, GameReadsTheVirtualControllerAsInputSetOne)
 {
     ASSERT_NE(TestWindow(), nullptr);
+    // SDL passes controller input only to a program whose window has the focus.
+    PumpFor(300);
     VirtualPad pad;
     ASSERT_TRUE(pad.Ok()) << SDL_GetError();
     pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);

@@ -49,14 +49,29 @@ TEST_F(InputTest, KeyboardAndControllerKeepSeparateLatches)
     fake::AddController().states = {fake::PadState(0, 0, {1})};
     Init();
     fake::PressKey(DIK_Z);
-    // Mode 0: set 0 is the keyboard, set 1 controller 0; both hold button 1.
-    EXPECT_EQ(InputRead(0) | InputRead(1), Push1 | Hold1);
+    // Mode 0: set 0 is the keyboard, set 1 controller 0; both hold button 1,
+    // and each reports its own edge.
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
     EXPECT_EQ(InputRead(0), Hold1);
     EXPECT_EQ(InputRead(1), Hold1);
     // A read of set 0 must not clear the controller's latch of set 1, or the
     // held pad button would push again.
     fake::ReleaseKey(DIK_Z);
     EXPECT_EQ(InputRead(0), 0);
+    EXPECT_EQ(InputRead(1), Hold1);
+}
+
+TEST_F(InputTest, TwoControllersHoldingOneButtonEachPushOnce)
+{
+    fake::AddController().states = {fake::PadState(0, 0, {1})};
+    fake::AddController().states = {fake::PadState(0, 0, {1})};
+    WriteFile("key.ini", DefaultKeyIni(2));
+    Init();
+    // The latch is kept per input set: the second pad is not swallowed by the first.
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
+    EXPECT_EQ(InputRead(0), Hold1);
     EXPECT_EQ(InputRead(1), Hold1);
 }
 

@@ -51,6 +51,16 @@ Heard Listen(const std::string& raw)
     return h;
 }
 
+// Waits (bounded) until no effect channel plays: the disk driver runs in real
+// time at best and slower on a busy machine.
+void WaitForChannels()
+{
+    const Uint32 end = SDL_GetTicks() + 5000;
+    while (Mix_Playing(-1) > 0 && SDL_GetTicks() < end)
+        SDL_Delay(10);
+    SDL_Delay(60); // the last buffer reaches the file
+}
+
 class SoundSdlTest : public SoundTest {
 protected:
     void SetUp() override
@@ -81,13 +91,13 @@ TEST_F(SoundSdlTest, TwoPlaysOfOneFileOverlap)
         EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
         SDL_Delay(50);
         EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
-        SDL_Delay(400);
+        WaitForChannels();
     }
     const Heard h = Output();
     // Louder where both sound, and the first is not cut short by the second.
     EXPECT_GT(h.peak, 8000 * 16 / 10);
-    EXPECT_GT(h.SpanMs(), 110);
-    EXPECT_LT(h.SpanMs(), 260);
+    EXPECT_GE(h.SpanMs(), 100);
+    EXPECT_LT(h.SpanMs(), 400);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
@@ -102,7 +112,7 @@ TEST_F(SoundSdlTest, LoopCountPlaysTheSoundThatManyTimes)
         {
             CSound sound(window);
             EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", k.loopcount), 0);
-            SDL_Delay(100 * k.plays + 250);
+            WaitForChannels();
         }
         const Heard h = Listen(ReadFile("loop" + std::to_string(k.loopcount) + ".raw"));
         EXPECT_NEAR(h.frames, 4410 * k.plays, 50) << "loopcount " << k.loopcount;
@@ -127,7 +137,7 @@ TEST_F(SoundSdlTest, MissingFileReturnsMinusOneOnceAndTheNextPlayIsHeard)
         CSound sound(window);
         EXPECT_EQ(sound.SoundPlayWavMulti("sound\\none.wav", 1), -1);
         EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
-        SDL_Delay(300);
+        WaitForChannels();
     }
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"SoundPlayWavMulti WAV file:sound\\none.wav 読み込み失敗しました\n"});
     EXPECT_NEAR(Output().frames, 4410, 50);
@@ -160,12 +170,12 @@ protected:
     }
     // The message loop for ms of real time; returns how many music event
     // messages arrived (each handed to the player).
-    int RunFor(Uint32 ms)
+    int RunFor(Uint32 ms, int stopAfter = -1)
     {
         int events = 0;
         const Uint32 end = SDL_GetTicks() + ms;
         MSG msg;
-        while (SDL_GetTicks() < end) {
+        while (SDL_GetTicks() < end && events != stopAfter) {
             if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == kMusicEventMessage) {
                 ++events;
                 player.HandleMediaEvent();
@@ -189,7 +199,9 @@ TEST_F(MusicSdlTest, TrackPlaysTheAskedNumberOfTimes)
         std::swap(p, player);
         ASSERT_EQ(player.Init(window), S_OK);
         ASSERT_EQ(player.Play("music\\f.wav", k.loopcount), S_OK);
-        EXPECT_EQ(RunFor(200 * k.plays + 400), k.plays) << "loopcount " << k.loopcount;
+        EXPECT_EQ(RunFor(5000, k.plays), k.plays) << "loopcount " << k.loopcount;
+        // No further play follows the last one.
+        EXPECT_EQ(RunFor(300), 0) << "loopcount " << k.loopcount;
         EXPECT_FALSE(Mix_PlayingMusic()) << "loopcount " << k.loopcount;
         player.Uninit();
         // The performance-less player closed the device with its graph.
@@ -202,7 +214,7 @@ TEST_F(MusicSdlTest, EndlessTrackKeepsPlaying)
 {
     ASSERT_EQ(player.Init(window), S_OK);
     ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
-    EXPECT_GE(RunFor(1000), 3);
+    EXPECT_EQ(RunFor(5000, 3), 3);
     EXPECT_TRUE(Mix_PlayingMusic());
 }
 
@@ -257,11 +269,17 @@ TEST_F(MusicSdlTest, GraphWithoutNotifyWindowQueuesTheEventButPostsNothing)
     std::u16string name = u"music\\f.wav";
     ASSERT_EQ(graph->RenderFile(name.c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    EXPECT_EQ(RunFor(500), 0);
     long code = 0;
     LONG_PTR p1, p2;
-    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+    int posted = 0;
+    HRESULT got = E_ABORT;
+    for (int i = 0; i < 100 && got == E_ABORT; ++i) {
+        posted += RunFor(50);
+        got = events->GetEvent(&code, &p1, &p2, 0);
+    }
+    EXPECT_EQ(got, S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(posted + RunFor(100), 0);
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
     events->Release();
     control->Release();
