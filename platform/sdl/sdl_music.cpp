@@ -21,7 +21,6 @@ class SdlGraph;
 std::mutex graphMutex;
 SdlGraph* currentGraph = nullptr;
 SDL_threadID mainThread = 0;
-bool hookInstalled = false;
 
 void OnMusicFinished();
 
@@ -187,13 +186,12 @@ private:
         return currentGraph == this;
     }
 
+    // Set again with every opening of the device: cheap, and it does not
+    // depend on whether closing the mixer forgets the hook.
     static void InstallHook()
     {
-        if (hookInstalled)
-            return;
         mainThread = SDL_ThreadID();
         Mix_HookMusicFinished(OnMusicFinished);
-        hookInstalled = true;
     }
 
     std::atomic<long> refs_{1};

@@ -126,6 +126,15 @@ TEST_F(MusicTest, MissingFileLogsTheLoadLineAndSilenceFollows)
     EXPECT_EQ(fake::MusicPlaying(), "music/g.mp3");
 }
 
+TEST_F(MusicTest, OverlongFileNameFailsToLoad)
+{
+    ASSERT_EQ(player.Init(window), S_OK);
+    const std::string name = "music\\" + std::string(400, 'a') + ".mp3";
+    EXPECT_TRUE(FAILED(player.Play(name.c_str(), 1)));
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_EQ(fake::MusicPlaying(), "");
+}
+
 TEST_F(MusicTest, EventMessageAfterTheGraphIsGoneIsIgnored)
 {
     ASSERT_EQ(player.Init(window), S_OK);

@@ -121,6 +121,15 @@ TEST_F(CSoundTest, MissingFileLogsOnceAndTheNextPlayWorks)
     EXPECT_FALSE(sound.IsSilent());
 }
 
+TEST_F(CSoundTest, OverlongFileNameFailsLikeAMissingFile)
+{
+    CSound sound(window);
+    const std::string name = "sound\\" + std::string(400, 'a') + ".wav";
+    EXPECT_EQ(sound.SoundPlayWavMulti(name.c_str(), 1), -1);
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_EQ(sound.SoundPlayWavMulti("sound\\hit.wav", 1), 0);
+}
+
 TEST_F(CSoundTest, FilesAreFoundUnderTheStartingFolder)
 {
     CSound sound(window);
