@@ -4,10 +4,14 @@
 
 #include <new>
 
+#include "gfx/bitmap_font.h"
 #include "gfx/graphic.h"
 #include "gfx/logs.h"
 #include "input/input.h"
 #include "play/game_state.h"
+#include "render/image_pool.h"
+#include "render/large_image.h"
+#include "render/quad.h"
 #include "shell/disp_ini.h"
 #include "shell/frame.h"
 #include "shell/scene.h"
@@ -99,12 +103,12 @@ void StartUp()
 {
     soundEffects = new (std::nothrow) CSound(mainWindow);
     GraphicInit(mainWindow, fullScreenAtStart != 0);
-    // image pool: InitImagePool(graphic.device, graphic.textureFormat)
-    // large pictures: InitLargeImages(graphic.device, textureSavingMode ? D3DFMT_A4R4G4B4 : graphic.textureFormat)
+    InitImagePool(graphic.device, graphic.textureFormat);
+    InitLargeImages(graphic.device, textureSavingMode ? D3DFMT_A4R4G4B4 : graphic.textureFormat);
     // floating texts: FloatingTextClearAll()
-    // bitmap fonts: BitmapFontReset()
+    BitmapFontReset();
     musicPlayer.Init(mainWindow);
-    // fill helpers: SetFillDevice(graphic.device)
+    SetFillDevice(graphic.device);
     // ranking: RankingLoad()
     SetActiveWindow(mainWindow);
     InputInit(mainWindow);
@@ -119,7 +123,9 @@ void ShutDown()
 {
     // RankingSave();
     InputRelease();
-    // ReleaseImagePool(); ReleaseLargeImages(); ParticleClearAll();
+    ReleaseImagePool();
+    ReleaseLargeImages();
+    // ParticleClearAll();
     GraphicRelease();
     delete soundEffects;
     soundEffects = nullptr;
