@@ -39,7 +39,6 @@ typedef union _LARGE_INTEGER {
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 // Handles are distinct opaque pointer types, as on the original platform.
 struct HWND__;
@@ -278,6 +277,23 @@ BOOL DeleteFileA(LPCSTR fileName);
 // Ends the process with the code after running exit handlers (the C runtime's exit).
 [[noreturn]] void ExitProcess(UINT exitCode);
 void Sleep(DWORD ms);
+
+// Wide strings: UTF-16 code units, as on the original platform (wchar_t is 32
+// bits here). The "ANSI code page" is UTF-8.
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+#define CP_ACP 0
+#define MAX_PATH 260
+// count or wideCount -1 means "up to and with the terminator". With an output
+// size of 0 they return the units needed; 0 means failure (bad input, buffer
+// too small).
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int count, LPWSTR wide, int wideCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR text, int count,
+                        LPCSTR defaultChar, BOOL* usedDefault);
+// The length written without the terminator, or the size needed with it when
+// the buffer is too small; 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 
 // ---- winmm: the millisecond clock ----------------------------------------------------------
 typedef struct timecaps_tag {

@@ -355,10 +355,12 @@ TEST_F(ImageTest, LargePictureTileCountsAndEdgeTiles)
         IDirect3DTexture8* last = li.tiles[c.columns * c.rows - 1];
         const UINT ex = c.w - (c.columns - 1) * 64, ey = c.h - (c.rows - 1) * 64;
         EXPECT_EQ(Texel32(last, ex - 1, ey - 1), TexelId(c.w - 1, c.h - 1)) << c.w;
-        if (ex < 64)
+        if (ex < 64) {
             EXPECT_EQ(Texel32(last, ex, 0), 0u) << c.w;
-        if (ey < 64)
+        }
+        if (ey < 64) {
             EXPECT_EQ(Texel32(last, 0, ey), 0u) << c.w;
+        }
     }
     EXPECT_EQ(ErrorLog(), "");
 }
