@@ -5,7 +5,7 @@
 set -u
 if [ -z "${QZ_IN_XVFB:-}" ]; then
   export QZ_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$@"
 fi
 
 game=$1 closer=$2 dist=$3
