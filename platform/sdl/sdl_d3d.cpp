@@ -301,10 +301,23 @@ void SdlDevice::DestroyBackBuffer()
     fbo_ = colorBuffer_ = depthBuffer_ = 0;
 }
 
+void SdlDevice::ChooseTarget()
+{
+    // A window that shows the back buffer 1:1 is drawn into directly: copying a
+    // framebuffer object into it costs a software renderer more than the
+    // game's whole frame.
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(EnsureSdlWindow(), &dw, &dh);
+    direct_ = params_.Windowed && dw == 640 && dh == 480 && backBufferFormat_ != D3DFMT_R5G6B5;
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
+    gl::glViewport(0, 0, 640, 480);
+}
+
 void SdlDevice::ApplyPresentation()
 {
     const bool fullscreen = !params_.Windowed;
     SetFullscreen(fullscreen);
+    ChooseTarget();
     if (fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
     // A full-screen display at 60 Hz keeps the game's pace through the swap; the
@@ -409,6 +422,13 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
         return D3DERR_DEVICELOST;
     Flush();
     SDL_Window* window = EnsureSdlWindow();
+    if (direct_) {
+        SDL_GL_SwapWindow(window);
+        // The window may have changed its size meanwhile; the next frame then
+        // goes through the framebuffer object.
+        ChooseTarget();
+        return D3D_OK;
+    }
     int dw = 640, dh = 480;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     int x, y, w, h;
@@ -432,8 +452,7 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (!params_.Windowed && params_.FullScreen_RefreshRateInHz == 60 && !vsync_)
         PaceEmulatedVsync();
     SDL_GL_SwapWindow(window);
-    gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    gl::glViewport(0, 0, 640, 480);
+    ChooseTarget();
     if (scissor)
         gl::glEnable(GL_SCISSOR_TEST);
     return D3D_OK;
@@ -445,6 +464,7 @@ HRESULT SdlDevice::EndScene() { return D3D_OK; }
 HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
 {
     Flush();
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     if ((flags & D3DCLEAR_TARGET) && referenceOn_)
         ClearReference(reference_, count, rects, color);
     GLbitfield mask = 0;
@@ -490,7 +510,7 @@ void SdlDevice::ReadBackBuffer(DWORD* argb)
 {
     Flush();
     std::vector<unsigned char> rgba(640 * 480 * 4);
-    gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
     gl::glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl::glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (int y = 0; y < 480; ++y) {

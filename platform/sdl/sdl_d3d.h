@@ -51,6 +51,9 @@ public:
     // The back buffer as 640x480 ARGB words, top row first (tests, screenshots).
     void ReadBackBuffer(DWORD* argb);
     GLuint Framebuffer() const { return fbo_; }
+    // Where drawing goes: the window itself when it shows the back buffer 1:1,
+    // else the framebuffer object that Present scales into the window.
+    GLuint Target() const { return direct_ ? 0 : fbo_; }
 
     // Draw calls so far: those the game made and the GL draws they became.
     unsigned long D3dDrawCalls() const { return d3dDraws_; }
@@ -76,6 +79,7 @@ private:
     void DestroyBackBuffer();
     void ApplyPresentation();
     void PaceEmulatedVsync();
+    void ChooseTarget();
     void SetDefaultStates();
     bool CreatePipeline();
     void DestroyPipeline();
@@ -87,6 +91,7 @@ private:
 
     D3DPRESENT_PARAMETERS params_;
     GLuint fbo_ = 0;
+    bool direct_ = false;
     GLuint colorBuffer_ = 0;
     GLuint depthBuffer_ = 0;
     D3DFORMAT backBufferFormat_ = D3DFMT_UNKNOWN;

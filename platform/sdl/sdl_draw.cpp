@@ -344,7 +344,7 @@ void SdlDevice::Flush()
 {
     if (batch_.empty())
         return;
-    gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     gl::glViewport(0, 0, 640, 480);
     gl::glUseProgram(program_);
     gl::glBindVertexArray(vao_);
