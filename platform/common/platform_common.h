@@ -41,3 +41,22 @@ protected:
 private:
     std::atomic<long> refs_{1};
 };
+
+// A COM object that also answers QueryInterface for the interface it implements.
+template <class Base>
+class ComObjectOf : public ComObject<Base> {
+public:
+    explicit ComObjectOf(const IID& iid) : iid_(iid) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (object != nullptr && riid == iid_) {
+            *object = static_cast<Base*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        return ComObject<Base>::QueryInterface(riid, object);
+    }
+
+private:
+    const IID& iid_;
+};

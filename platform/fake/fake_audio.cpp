@@ -18,24 +18,12 @@ std::vector<SoundStart> soundsStarted;
 int fileReads = 0;
 int liveAudio = 0;
 
-// Counts itself while alive and answers QueryInterface for its own interface.
+// Counts itself while alive, so tests can see every object released.
 template <class Base>
-class Counted : public ComObject<Base> {
+class Counted : public ComObjectOf<Base> {
 public:
-    explicit Counted(const IID& iid) : iid_(iid) { ++liveAudio; }
+    explicit Counted(const IID& iid) : ComObjectOf<Base>(iid) { ++liveAudio; }
     ~Counted() override { --liveAudio; }
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object != nullptr && riid == iid_) {
-            *object = static_cast<Base*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return ComObject<Base>::QueryInterface(riid, object);
-    }
-
-private:
-    const IID& iid_;
 };
 
 class FakeSegment : public Counted<IDirectMusicSegment8> {

@@ -18,28 +18,9 @@ namespace {
 constexpr int kFirstChannelCount = 64;
 int audioUsers = 0;
 
-// Answers QueryInterface for its own interface besides IUnknown.
-template <class Base>
-class AudioObject : public ComObject<Base> {
+class SdlSegment : public ComObjectOf<IDirectMusicSegment8> {
 public:
-    explicit AudioObject(const IID& iid) : iid_(iid) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object != nullptr && riid == iid_) {
-            *object = static_cast<Base*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return ComObject<Base>::QueryInterface(riid, object);
-    }
-
-private:
-    const IID& iid_;
-};
-
-class SdlSegment : public AudioObject<IDirectMusicSegment8> {
-public:
-    explicit SdlSegment(Mix_Chunk* chunk) : AudioObject(IID_IDirectMusicSegment8), chunk_(chunk) {}
+    explicit SdlSegment(Mix_Chunk* chunk) : ComObjectOf(IID_IDirectMusicSegment8), chunk_(chunk) {}
     HRESULT SetRepeats(DWORD repeats) override
     {
         repeats_ = repeats;
@@ -76,15 +57,15 @@ private:
     DWORD repeats_ = 0;
 };
 
-class SdlAudioPath : public AudioObject<IDirectMusicAudioPath8> {
+class SdlAudioPath : public ComObjectOf<IDirectMusicAudioPath8> {
 public:
-    SdlAudioPath() : AudioObject(IID_IDirectMusicAudioPath8) {}
+    SdlAudioPath() : ComObjectOf(IID_IDirectMusicAudioPath8) {}
     HRESULT Activate(BOOL) override { return S_OK; }
 };
 
-class SdlLoader : public AudioObject<IDirectMusicLoader8> {
+class SdlLoader : public ComObjectOf<IDirectMusicLoader8> {
 public:
-    SdlLoader() : AudioObject(IID_IDirectMusicLoader8) {}
+    SdlLoader() : ComObjectOf(IID_IDirectMusicLoader8) {}
     HRESULT SetSearchDirectory(REFGUID, WCHAR* path, BOOL) override
     {
         char dir[4 * MAX_PATH];
@@ -139,9 +120,9 @@ int PlayOnFreeChannel(Mix_Chunk* chunk, int loops)
     return Mix_PlayChannel(-1, chunk, loops);
 }
 
-class SdlPerformance : public AudioObject<IDirectMusicPerformance8> {
+class SdlPerformance : public ComObjectOf<IDirectMusicPerformance8> {
 public:
-    SdlPerformance() : AudioObject(IID_IDirectMusicPerformance8) {}
+    SdlPerformance() : ComObjectOf(IID_IDirectMusicPerformance8) {}
     HRESULT InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD, DWORD, DWORD, DMUS_AUDIOPARAMS*) override
     {
         if (open_)
