@@ -39,6 +39,21 @@ bool FzlName(const char* name, char out[kNameBuffer])
     return true;
 }
 
+// Whether a PNG file is large enough to hold the size its header claims: every
+// row needs a filter byte and at least one bit per pixel, and zlib packs at
+// most about 1032:1. A header that lies beyond that costs no surface.
+bool PngSizePlausible(const char* name, uint32_t width, uint32_t height)
+{
+    FILE* f = WinFileOpen(name, "rb");
+    if (f == nullptr)
+        return false;
+    const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(f) : -1;
+    std::fclose(f);
+    const uint64_t least = uint64_t{height} * (1 + (uint64_t{width} + 7) / 8);
+    return size > 0 && static_cast<uint64_t>(size) * 1032 + 1024 >= least;
+}
+
 } // namespace
 
 bool FileExists(const char* name)
@@ -80,7 +95,9 @@ int LoadTextureImage(IDirect3DDevice8* device, const char* name, IDirect3DTextur
     }
     char fzl[kNameBuffer];
     uint32_t width = 0, height = 0;
-    if (!FzlName(name, fzl) || !FzlGetInfo(fzl, &width, &height, nullptr, nullptr)) {
+    // The file is checked before a texture of the size it claims is made: a
+    // damaged header must not cost a texture of the device's largest size.
+    if (!FzlName(name, fzl) || !FzlGetInfo(fzl, &width, &height, nullptr, nullptr) || !FzlCheckFile(fzl)) {
         ErrorLogPrint("TextureImage file:%s 読み込み失敗しました\n", name);
         return 1;
     }
@@ -100,7 +117,8 @@ int LoadSurfaceImage(IDirect3DDevice8* device, const char* name, IDirect3DSurfac
 {
     uint32_t width = 0, height = 0;
     if (!HasFzlExtension(name) && ReadPngSize(name, &width, &height)) {
-        if (FAILED(device->CreateImageSurface(width, height, format, surface)) ||
+        if (!PngSizePlausible(name, width, height) ||
+            FAILED(device->CreateImageSurface(width, height, format, surface)) ||
             FAILED(D3DXLoadSurfaceFromFileA(*surface, nullptr, nullptr, name, nullptr, D3DX_FILTER_POINT, 0, nullptr))) {
             ErrorLogPrint("SurfaceImage file:%s サーフェイスに読み込めません\n", name);
             return 1;

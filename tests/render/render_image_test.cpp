@@ -225,6 +225,29 @@ TEST_F(ImageTest, DamagedFzlFilesAreRefused)
     }
 }
 
+// A header that cannot be right is refused before a texture of the size it
+// claims is made: a few bytes on disk must not cost the largest texture.
+TEST_F(ImageTest, BadFzlHeaderIsRefusedBeforeAnyTextureIsMade)
+{
+    const std::vector<uint8_t> content16(16, 0x7F);
+    struct Case {
+        const char* what;
+        fzlwrite::Fields fields;
+    };
+    fzlwrite::Fields zeroWidth = Fields(0, 2), mismatch = Fields(2, 2);
+    mismatch.dataSize = 64;
+    const Case cases[] = {
+        {"huge but consistent", Fields(2048, 2048)}, {"zero width", zeroWidth}, {"dataSize mismatch", mismatch}};
+    for (const Case& c : cases) {
+        std::remove("error.log");
+        WriteFzlRaw("image/h.fzl", c.fields, content16);
+        EXPECT_EQ(LoadTexture("image\\h.png"), 1) << c.what;
+        EXPECT_EQ(texture_, nullptr) << c.what;
+        EXPECT_EQ(device_->LiveTextures(), 0) << c.what;
+        EXPECT_EQ(ErrorLog(), "TextureImage file:image\\h.png 読み込み失敗しました\n") << c.what;
+    }
+}
+
 TEST_F(ImageTest, TextureRoundedUpByTheDeviceIsRefused)
 {
     fake::Reset(); // a device that wants powers of two
@@ -279,6 +302,13 @@ TEST_F(ImageTest, PngThatLiesAboutItsSizeIsRefused)
     ASSERT_TRUE(WriteBytes("image/lie.png", bytes));
     EXPECT_EQ(LoadSurface("image\\lie.png"), 1);
     EXPECT_EQ(LoadTexture("image\\lie.png"), 1);
+    // A size the surfaces could take, claimed by a file far too small to hold
+    // it: refused before a surface of that size is made.
+    bytes[16] = 0, bytes[17] = 0, bytes[18] = 0x20, bytes[19] = 0;
+    bytes[20] = 0, bytes[21] = 0, bytes[22] = 0x20, bytes[23] = 0;
+    ASSERT_TRUE(WriteBytes("image/lie2.png", bytes));
+    EXPECT_EQ(LoadSurface("image\\lie2.png"), 1);
+    EXPECT_EQ(surface_, nullptr);
     // A PNG cut off in its image data.
     bytes = ReadBytes("image/p.png");
     bytes.resize(bytes.size() - 20);
@@ -287,6 +317,7 @@ TEST_F(ImageTest, PngThatLiesAboutItsSizeIsRefused)
     EXPECT_EQ(LoadTexture("image\\cut.png"), 1);
     EXPECT_EQ(ErrorLog(), "SurfaceImage file:image\\lie.png サーフェイスに読み込めません\n"
                           "Texture:image\\lie.png 読み込み失敗しました\n"
+                          "SurfaceImage file:image\\lie2.png サーフェイスに読み込めません\n"
                           "SurfaceImage file:image\\cut.png サーフェイスに読み込めません\n"
                           "Texture:image\\cut.png 読み込み失敗しました\n");
 }
