@@ -62,6 +62,19 @@ TEST_F(InputTest, KeyboardAndControllerKeepSeparateLatches)
     EXPECT_EQ(InputRead(1), Hold1);
 }
 
+TEST_F(InputTest, KeyboardAndControllerReadersKeepTheirOwnLatchesForOneSet)
+{
+    fake::AddController().states = {fake::PadState(0, 0, {1})};
+    Init();
+    fake::PressKey(DIK_Z);
+    // Both readers on input set 0: one shared latch table would let the
+    // keyboard's edge swallow the controller's.
+    EXPECT_EQ(KeyboardRead(0, 0), Push1 | Hold1);
+    EXPECT_EQ(JoystickRead(0, 0), Push1 | Hold1);
+    EXPECT_EQ(KeyboardRead(0, 0), Hold1);
+    EXPECT_EQ(JoystickRead(0, 0), Hold1);
+}
+
 TEST_F(InputTest, TwoControllersHoldingOneButtonEachPushOnce)
 {
     fake::AddController().states = {fake::PadState(0, 0, {1})};
