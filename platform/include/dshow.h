@@ -15,7 +15,7 @@ typedef long OAFilterState;
 // ---- Results ------------------------------------------------------------------------
 #define VFW_E_NOT_FOUND ((HRESULT)0x80040216L)
 #define VFW_E_CANNOT_RENDER ((HRESULT)0x80040218L)
-#define VFW_E_UNSUPPORTED_STREAM ((HRESULT)0x8004022FL)
+#define VFW_E_UNSUPPORTED_STREAM ((HRESULT)0x80040265L)
 #define VFW_E_NO_AUDIO_HARDWARE ((HRESULT)0x80040256L)
 #define VFW_E_WRONG_STATE ((HRESULT)0x80040227L)
 #define HRESULT_FILE_NOT_FOUND ((HRESULT)0x80070002L)
