@@ -6,9 +6,32 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 #endif
 
 namespace sdlplat {
+
+#if defined(QZ_HAVE_X11)
+namespace {
+
+// When the X server goes away (a logout, a killed server) Xlib's own handler
+// calls exit(), and SDL's exit handler then waits for events on the dead
+// connection for ever, burning a core and deaf to SIGTERM. Nothing can be shown
+// or saved through a display that is gone: end the process at once instead.
+int OnDisplayLost(Display*)
+{
+    static const char kMessage[] = "quilzold: the connection to the display was lost\n";
+    ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)written;
+    _exit(1);
+}
+
+// Installed before main(), so it is in place before SDL opens the display; the
+// handler is Xlib's, shared with the copy of Xlib that SDL loads.
+const bool displayLossHandled = (XSetIOErrorHandler(OnDisplayLost), true);
+
+} // namespace
+#endif
 
 bool HasWindowManager(SDL_Window* window)
 {

@@ -94,5 +94,20 @@ for sig in TERM HUP INT; do
   check "SIG$sig ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
 done
 
+# 4. Losing the X server (a logout) ends the game instead of leaving it spinning.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numfile" 2>/dev/null &
+server=$!
+for _ in $(seq 200); do [ -s "$numfile" ] && break; sleep 0.05; done
+main_display=$DISPLAY
+export DISPLAY=":$(head -n 1 "$numfile")"
+rm -f "$numfile"
+start_game
+sleep 0.5
+kill "$server"; wait "$server" 2>/dev/null
+wait_exit 5
+check "losing the display ends the game" "$([ "$status" -ne 124 ]; echo $?)" "(status $status)"
+export DISPLAY=$main_display
+
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]
