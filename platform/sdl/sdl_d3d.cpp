@@ -390,9 +390,15 @@ HRESULT SdlDevice::Reset(D3DPRESENT_PARAMETERS* params)
     if (params == nullptr || params->BackBufferWidth != 640 || params->BackBufferHeight != 480)
         return D3DERR_INVALIDCALL;
     // A full-screen device cannot come back while its window is in the background.
+    // As on the original platform the failed reset leaves the device lost with
+    // the new parameters: it stays lost while the window is away and wants a
+    // reset when it returns, so the game's recovery brings the mode in.
     Window* w = MainWindow();
-    if (!params->Windowed && w != nullptr && (!w->focused || w->minimized))
+    if (!params->Windowed && w != nullptr && (!w->focused || w->minimized)) {
+        params_ = *params;
+        lost_ = true;
         return D3DERR_DEVICELOST;
+    }
     params_ = *params;
     if (params->BackBufferFormat != backBufferFormat_ && !CreateBackBuffer(params->BackBufferFormat))
         return D3DERR_NOTAVAILABLE;
