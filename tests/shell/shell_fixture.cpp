@@ -16,6 +16,10 @@
 
 void ShellTest::SetUp()
 {
+    // Table-driven tests start afresh for each case by calling SetUp again:
+    // leave the previous case's folder first, so none is left behind.
+    if (!dir_.empty())
+        TearDown();
     char cwd[4096];
     oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
     char pattern[] = "/tmp/qz_shell_XXXXXX";
@@ -50,7 +54,9 @@ void ShellTest::TearDown()
     if (chdir(oldDir_.c_str()) != 0)
         perror("chdir");
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!dir_.empty())
+        std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
 }
 
 int ShellTest::RunGame(DWORD limitMs)
