@@ -252,12 +252,6 @@ int GraphicAfterReset()
 
 void GraphicRelease()
 {
-    if (graphic.device != nullptr) {
-        graphic.device->Release();
-        graphic.device = nullptr;
-    }
-    if (graphic.d3d != nullptr) {
-        graphic.d3d->Release();
-        graphic.d3d = nullptr;
-    }
+    ComRelease(graphic.device);
+    ComRelease(graphic.d3d);
 }

@@ -24,22 +24,6 @@ bool windowActive = true;
 BYTE keyboardLatch[4][2];
 BYTE padLatch[4][2];
 
-void ReleaseDevice(IDirectInputDevice8*& device)
-{
-    if (device != nullptr) {
-        device->Release();
-        device = nullptr;
-    }
-}
-
-void ReleaseInput(IDirectInput8*& input)
-{
-    if (input != nullptr) {
-        input->Release();
-        input = nullptr;
-    }
-}
-
 HRESULT CreateInput(IDirectInput8** input)
 {
     return DirectInput8Create(instanceHandle, DIRECTINPUT_VERSION, IID_IDirectInput8A, reinterpret_cast<LPVOID*>(input),
@@ -242,10 +226,10 @@ bool InputRelease()
     for (IDirectInputDevice8*& pad : pads) {
         if (pad != nullptr)
             pad->Unacquire();
-        ReleaseDevice(pad);
+        ComRelease(pad);
     }
-    ReleaseInput(padInput);
-    ReleaseDevice(keyboard);
-    ReleaseInput(keyboardInput);
+    ComRelease(padInput);
+    ComRelease(keyboard);
+    ComRelease(keyboardInput);
     return true;
 }

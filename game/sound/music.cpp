@@ -6,19 +6,6 @@
 
 CMP3Play musicPlayer;
 
-namespace {
-
-template <class T>
-void ReleaseRef(T*& ref)
-{
-    if (ref != nullptr) {
-        ref->Release();
-        ref = nullptr;
-    }
-}
-
-} // namespace
-
 HRESULT CMP3Play::Init(HWND hwnd)
 {
     loopsLeft = 0;
@@ -128,10 +115,10 @@ void CMP3Play::Cleanup()
     // No event message may arrive for a graph that is going away.
     if (mediaEvent != nullptr)
         mediaEvent->SetNotifyWindow(0, 0, 0);
-    ReleaseRef(mediaControl);
-    ReleaseRef(mediaEvent);
-    ReleaseRef(mediaSeeking);
-    ReleaseRef(graph);
+    ComRelease(mediaControl);
+    ComRelease(mediaEvent);
+    ComRelease(mediaSeeking);
+    ComRelease(graph);
 }
 
 void CMP3Play::Uninit()

@@ -10,15 +10,6 @@ constexpr DWORD kPerformanceChannels = 64;
 // Effects play on the second of the three audio paths.
 constexpr int kEffectPath = 1;
 
-template <class T>
-void ReleaseRef(T*& ref)
-{
-    if (ref != nullptr) {
-        ref->Release();
-        ref = nullptr;
-    }
-}
-
 } // namespace
 
 CSound::CSound(HWND hwnd)
@@ -88,7 +79,7 @@ int CSound::SoundPlayWavMulti(const char* filename, int loopcount)
     IDirectMusicSegment8* loaded = nullptr;
     const HRESULT hr = loader->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, wide,
                                                   reinterpret_cast<void**>(&loaded));
-    ReleaseRef(segment);
+    ComRelease(segment);
     if (FAILED(hr)) {
         ErrorLogPrint("SoundPlayWavMulti WAV file:%s 読み込み失敗しました\n", filename != nullptr ? filename : "");
         return -1;
@@ -113,10 +104,10 @@ CSound::~CSound()
         performance->CloseDown();
     }
     for (IDirectMusicAudioPath8*& path : audioPaths)
-        ReleaseRef(path);
-    ReleaseRef(segment);
-    ReleaseRef(loader);
-    ReleaseRef(performance);
+        ComRelease(path);
+    ComRelease(segment);
+    ComRelease(loader);
+    ComRelease(performance);
     if (comInitialized)
         CoUninitialize();
 }

@@ -55,6 +55,17 @@ protected:
 
 extern const IID IID_IUnknown;
 
+// Releases a reference once and clears the pointer at once, so it can never be
+// released twice.
+template <class T>
+void ComRelease(T*& ref)
+{
+    if (ref != nullptr) {
+        ref->Release();
+        ref = nullptr;
+    }
+}
+
 #define CLSCTX_INPROC_SERVER 0x1
 #define CLSCTX_INPROC 0x3
 #define CLSCTX_ALL 0x17
