@@ -2,10 +2,10 @@
 // it is, rewinds, and at its end queues EC_COMPLETE and posts the notification.
 #include "fake_audio_internal.h"
 
-#include <atomic>
 #include <unistd.h>
 
 #include "fake_internal.h"
+#include "filter_graph_base.h"
 
 namespace fake {
 
@@ -19,39 +19,10 @@ std::vector<std::string> musicCalls;
 int nextGraphId = 1;
 int startsFromBeginning = 0;
 
-class FakeGraph : public IGraphBuilder, public IMediaControl, public IMediaEventEx, public IMediaSeeking {
+class FakeGraph : public FilterGraphBase {
 public:
     FakeGraph() : id_(nextGraphId++) { liveGraphs[id_] = this; }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IGraphBuilder)
-            *object = static_cast<IGraphBuilder*>(this);
-        else if (riid == IID_IMediaControl)
-            *object = static_cast<IMediaControl*>(this);
-        else if (riid == IID_IMediaEventEx)
-            *object = static_cast<IMediaEventEx*>(this);
-        else if (riid == IID_IMediaSeeking)
-            *object = static_cast<IMediaSeeking*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG Release() override
-    {
-        const long n = --refs_;
-        if (n == 0) {
-            musicCalls.push_back("Release");
-            liveGraphs.erase(id_);
-            delete this;
-        }
-        return static_cast<ULONG>(n < 0 ? 0 : n);
-    }
 
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
@@ -159,7 +130,11 @@ public:
     const std::string& File() const { return file_; }
 
 private:
-    ~FakeGraph() = default;
+    ~FakeGraph() override
+    {
+        musicCalls.push_back("Release");
+        liveGraphs.erase(id_);
+    }
 
     // The end of the track, on the virtual clock, unless the graph has been
     // stopped, moved or released by then.
@@ -175,7 +150,6 @@ private:
         });
     }
 
-    std::atomic<long> refs_{1};
     int id_;
     int generation_ = 0;
     std::string file_;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "filter_graph_base.h"
 #include "sdl_audio.h"
 
 namespace sdlplat {
@@ -24,34 +25,8 @@ SDL_threadID mainThread = 0;
 
 void OnMusicFinished();
 
-class SdlGraph : public IGraphBuilder, public IMediaControl, public IMediaEventEx, public IMediaSeeking {
+class SdlGraph : public FilterGraphBase {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IGraphBuilder)
-            *object = static_cast<IGraphBuilder*>(this);
-        else if (riid == IID_IMediaControl)
-            *object = static_cast<IMediaControl*>(this);
-        else if (riid == IID_IMediaEventEx)
-            *object = static_cast<IMediaEventEx*>(this);
-        else if (riid == IID_IMediaSeeking)
-            *object = static_cast<IMediaSeeking*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG Release() override
-    {
-        const long n = --refs_;
-        if (n == 0)
-            delete this;
-        return static_cast<ULONG>(n < 0 ? 0 : n);
-    }
 
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
@@ -159,7 +134,7 @@ public:
     }
 
 private:
-    ~SdlGraph()
+    ~SdlGraph() override
     {
         // Forget the graph first: the halt below calls the finished hook at
         // once, and a graph being torn down must post nothing.
@@ -194,7 +169,6 @@ private:
         Mix_HookMusicFinished(OnMusicFinished);
     }
 
-    std::atomic<long> refs_{1};
     Mix_Music* music_ = nullptr;
     bool audioHeld_ = false;
     std::atomic<bool> running_{false};
