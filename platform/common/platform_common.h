@@ -4,9 +4,14 @@
 #include "com.h"
 
 #include <atomic>
+#include <string>
 
 // How many CoInitialize calls are not yet balanced by CoUninitialize.
 int PlatformComInitCount();
+
+// A wide file name (backslashes allowed) as a name to open; a relative name is
+// taken inside dir when dir is not empty. Empty when the name cannot convert.
+std::string WideFileToNative(const std::string& dir, LPCWSTR name);
 
 // A COM object's reference count and IUnknown, for the backends' classes.
 // Base is the interface the class implements; Release deletes at zero.

@@ -6,7 +6,6 @@
 
 #include "fake_internal.h"
 #include "platform_common.h"
-#include "winpath.h"
 
 namespace fake {
 
@@ -81,7 +80,7 @@ public:
         *object = nullptr;
         if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
             return E_NOINTERFACE;
-        const std::string file = ResolveFile(dir_, fileName);
+        const std::string file = WideFileToNative(dir_, fileName);
         audioCalls.push_back("LoadObjectFromFile " + file);
         auto cached = cache_.find(file);
         if (cached == cache_.end()) {
@@ -154,17 +153,6 @@ private:
 };
 
 } // namespace
-
-std::string ResolveFile(const std::string& dir, LPCWSTR name)
-{
-    char narrow[4 * MAX_PATH];
-    if (name == nullptr || WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr) == 0)
-        return "";
-    std::string file = WinPathToNative(narrow);
-    if (!file.empty() && file[0] != '/' && !dir.empty())
-        file = dir + "/" + file;
-    return file;
-}
 
 IUnknown* NewPerformance() { return static_cast<IDirectMusicPerformance8*>(new FakePerformance); }
 IUnknown* NewLoader() { return static_cast<IDirectMusicLoader8*>(new FakeLoader); }

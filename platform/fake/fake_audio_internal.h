@@ -13,8 +13,5 @@ int LiveEffectObjects();
 IUnknown* NewPerformance();
 IUnknown* NewLoader();
 IUnknown* NewFilterGraph();
-// A file name as the game gives it ("sound\a.wav") turned into one to open,
-// relative to dir unless it is absolute.
-std::string ResolveFile(const std::string& dir, LPCWSTR name);
 
 } // namespace fake

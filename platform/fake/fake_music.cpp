@@ -6,6 +6,7 @@
 
 #include "fake_internal.h"
 #include "filter_graph_base.h"
+#include "platform_common.h"
 
 namespace fake {
 
@@ -26,7 +27,7 @@ public:
 
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
-        file_ = ResolveFile("", file);
+        file_ = WideFileToNative("", file);
         musicCalls.push_back("RenderFile " + file_);
         if (Audio().noAudioDevice)
             return VFW_E_NO_AUDIO_HARDWARE;

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "platform_common.h"
-#include "winpath.h"
 
 namespace sdlplat {
 
@@ -81,7 +80,7 @@ public:
         *object = nullptr;
         if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
             return E_NOINTERFACE;
-        const std::string file = ResolveWideFile(dir_, fileName);
+        const std::string file = WideFileToNative(dir_, fileName);
         auto cached = cache_.find(file);
         if (cached == cache_.end()) {
             // Chunks are converted to the device's format, so one must be open.
@@ -212,17 +211,6 @@ void AudioRelease()
 }
 
 bool AudioIsOpen() { return audioUsers > 0; }
-
-std::string ResolveWideFile(const std::string& dir, LPCWSTR name)
-{
-    char narrow[4 * MAX_PATH];
-    if (name == nullptr || WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr) == 0)
-        return "";
-    std::string file = WinPathToNative(narrow);
-    if (!file.empty() && file[0] != '/' && !dir.empty())
-        file = dir + "/" + file;
-    return file;
-}
 
 IUnknown* NewPerformance() { return static_cast<IDirectMusicPerformance8*>(new SdlPerformance); }
 IUnknown* NewLoader() { return static_cast<IDirectMusicLoader8*>(new SdlLoader); }

@@ -18,8 +18,4 @@ IUnknown* NewPerformance();
 IUnknown* NewLoader();
 IUnknown* NewFilterGraph();
 
-// A UTF-16 name as the game gives it ("sound\a.wav") as a path to open,
-// relative to dir unless it is absolute.
-std::string ResolveWideFile(const std::string& dir, LPCWSTR name);
-
 } // namespace sdlplat

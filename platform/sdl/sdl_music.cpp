@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "filter_graph_base.h"
+#include "platform_common.h"
 #include "sdl_audio.h"
 
 namespace sdlplat {
@@ -32,7 +33,7 @@ public:
     {
         if (music_ != nullptr)
             return VFW_E_WRONG_STATE;
-        const std::string path = ResolveWideFile("", file);
+        const std::string path = WideFileToNative("", file);
         if (access(path.c_str(), R_OK) != 0)
             return HRESULT_FILE_NOT_FOUND;
         if (!audioHeld_) {
