@@ -27,3 +27,22 @@ int PlatformComInitCount()
 {
     return comInitCount;
 }
+
+HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
+                               HRESULT (*make)(REFCLSID clsid, IUnknown** created))
+{
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    if (comInitCount == 0)
+        return CO_E_NOTINITIALIZED;
+    IUnknown* created = nullptr;
+    const HRESULT made = make(clsid, &created);
+    if (FAILED(made))
+        return made;
+    const HRESULT hr = created->QueryInterface(iid, object);
+    created->Release();
+    return hr;
+}

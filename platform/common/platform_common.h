@@ -9,6 +9,12 @@
 // How many CoInitialize calls are not yet balanced by CoUninitialize.
 int PlatformComInitCount();
 
+// CoCreateInstance for a backend: checks the arguments and COM's state, has
+// make create the object of a class the backend provides (one reference in
+// *created, or REGDB_E_CLASSNOTREG), and asks it for the interface.
+HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
+                               HRESULT (*make)(REFCLSID clsid, IUnknown** created));
+
 // A wide file name (backslashes allowed) as a name to open; a relative name is
 // taken inside dir when dir is not empty. Empty when the name cannot convert.
 std::string WideFileToNative(const std::string& dir, LPCWSTR name);

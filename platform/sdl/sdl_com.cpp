@@ -1,28 +1,25 @@
-// COM object creation in the SDL backend: the audio and music classes.
-#include "com.h"
-
+// The COM classes of the SDL backend: the audio and music objects.
 #include "platform_common.h"
 #include "sdl_audio.h"
 
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* object)
+namespace {
+
+HRESULT MakeObject(REFCLSID clsid, IUnknown** created)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    if (PlatformComInitCount() == 0)
-        return CO_E_NOTINITIALIZED;
-    IUnknown* created = nullptr;
     if (clsid == CLSID_DirectMusicPerformance)
-        created = sdlplat::NewPerformance();
+        *created = sdlplat::NewPerformance();
     else if (clsid == CLSID_DirectMusicLoader)
-        created = sdlplat::NewLoader();
+        *created = sdlplat::NewLoader();
     else if (clsid == CLSID_FilterGraph)
-        created = sdlplat::NewFilterGraph();
+        *created = sdlplat::NewFilterGraph();
     else
         return REGDB_E_CLASSNOTREG;
-    const HRESULT hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* object)
+{
+    return PlatformCreateInstance(clsid, outer, iid, object, MakeObject);
 }
