@@ -12,10 +12,10 @@
 using namespace fake;
 
 FakeDevice::FakeDevice(const D3DPRESENT_PARAMETERS& params, const AdapterDesc& adapter)
-    : params_(params), adapter_(adapter), backBuffer_(640 * 480, 0xFF000000u)
+    : params_(params), adapter_(adapter), states_(params.EnableAutoDepthStencil != FALSE),
+      backBuffer_(640 * 480, 0xFF000000u)
 {
     ++state().liveD3D;
-    SetDefaultStates();
 }
 
 namespace {
@@ -37,36 +37,8 @@ protected:
 
 int FakeDevice::LiveTextures() const { return liveTextures; }
 
-// The states a new Direct3D 8 device starts with (those the game relies on).
-void FakeDevice::SetDefaultStates()
-{
-    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRS_ALPHABLENDENABLE] = FALSE;
-    renderStates_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-    renderStates_[D3DRS_COLORWRITEENABLE] = 0xF;
-    stageStates_[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
-    stageStates_[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
-    for (int i = 1; i < 8; ++i)
-        stageStates_[i][D3DTSS_COLOROP] = stageStates_[i][D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
-    for (auto& stage : stageStates_) {
-        stage[D3DTSS_COLORARG1] = stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        stage[D3DTSS_COLORARG2] = stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        stage[D3DTSS_ADDRESSU] = stage[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-        stage[D3DTSS_MAGFILTER] = stage[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        stage[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-    }
-}
-
 FakeDevice::~FakeDevice()
 {
-    for (auto*& t : textures_)
-        if (t != nullptr) {
-            t->Release();
-            t = nullptr;
-        }
     --state().liveD3D;
     if (state().lastDevice == this)
         state().lastDevice = nullptr;
@@ -183,39 +155,22 @@ HRESULT FakeDevice::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, fl
 
 HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE stateType, DWORD value)
 {
-    if (static_cast<unsigned>(stateType) >= kStates)
-        return D3DERR_INVALIDCALL;
-    renderStates_[stateType] = value;
-    return D3D_OK;
+    return states_.SetRenderState(stateType, value);
 }
 
 HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE stateType, DWORD* value)
 {
-    if (static_cast<unsigned>(stateType) >= kStates || value == nullptr)
-        return D3DERR_INVALIDCALL;
-    *value = renderStates_[stateType];
-    return D3D_OK;
+    return states_.GetRenderState(stateType, value);
 }
 
 HRESULT FakeDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 {
-    if (stage >= 8)
-        return D3DERR_INVALIDCALL;
-    // The device holds a reference to its textures, as Direct3D does.
-    if (texture != nullptr)
-        texture->AddRef();
-    if (textures_[stage] != nullptr)
-        textures_[stage]->Release();
-    textures_[stage] = texture;
-    return D3D_OK;
+    return states_.SetTexture(stage, texture);
 }
 
 HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    if (stage >= 8 || static_cast<unsigned>(type) >= 32)
-        return D3DERR_INVALIDCALL;
-    stageStates_[stage][type] = value;
-    return D3D_OK;
+    return states_.SetTextureStageState(stage, type, value);
 }
 
 namespace {
@@ -238,24 +193,6 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
 }
 } // namespace
 
-refraster::DrawState FakeDevice::CurrentDrawState() const
-{
-    refraster::DrawState d;
-    d.blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-    d.srcBlend = renderStates_[D3DRS_SRCBLEND];
-    d.destBlend = renderStates_[D3DRS_DESTBLEND];
-    d.blendOp = renderStates_[D3DRS_BLENDOP];
-    d.cull = renderStates_[D3DRS_CULLMODE];
-    d.colorOp = stageStates_[0][D3DTSS_COLOROP];
-    d.colorArg1 = stageStates_[0][D3DTSS_COLORARG1];
-    d.colorArg2 = stageStates_[0][D3DTSS_COLORARG2];
-    d.alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
-    d.alphaArg1 = stageStates_[0][D3DTSS_ALPHAARG1];
-    d.alphaArg2 = stageStates_[0][D3DTSS_ALPHAARG2];
-    d.texture = memtex::FromBase(textures_[0]);
-    return d;
-}
-
 HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const UINT count = VertexCount(type, primitiveCount);
@@ -269,11 +206,11 @@ HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     r.vertexShader = vertexShader_;
     r.vertices.resize(count);
     std::memcpy(r.vertices.data(), vertices, count * sizeof(DrawVertex));
-    r.texture = textures_[0];
-    std::memcpy(r.renderStates, renderStates_, sizeof r.renderStates);
-    std::memcpy(r.stageStates, stageStates_[0], sizeof r.stageStates);
+    r.texture = states_.Texture(0);
+    std::memcpy(r.renderStates, states_.RenderStates(), sizeof r.renderStates);
+    std::memcpy(r.stageStates, states_.StageStates(0), sizeof r.stageStates);
     draws_.push_back(std::move(r));
-    refraster::RasterDraw({backBuffer_.data(), 640, 480}, CurrentDrawState(), type, primitiveCount,
+    refraster::RasterDraw({backBuffer_.data(), 640, 480}, states_.DrawState(), type, primitiveCount,
                           static_cast<const refraster::Vertex*>(vertices));
     return D3D_OK;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d8.h"
+#include "device_states.h"
 #include "fake_platform.h"
 #include "platform_common.h"
 #include "ref_raster.h"
@@ -11,8 +12,6 @@
 
 class FakeDevice : public ComObject<IDirect3DDevice8> {
 public:
-    static constexpr unsigned kStates = 256;
-
     FakeDevice(const D3DPRESENT_PARAMETERS& params, const fake::AdapterDesc& adapter);
 
     HRESULT TestCooperativeLevel() override;
@@ -38,9 +37,9 @@ public:
 
     const D3DPRESENT_PARAMETERS& Params() const { return params_; }
     int Presents() const { return presents_; }
-    DWORD RenderState(D3DRENDERSTATETYPE s) const { return renderStates_[s]; }
-    DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return stageStates_[stage][t]; }
-    IDirect3DBaseTexture8* Texture(DWORD stage) const { return stage < 8 ? textures_[stage] : nullptr; }
+    DWORD RenderState(D3DRENDERSTATETYPE s) const { return states_.Render(s); }
+    DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return states_.Stage(stage, t); }
+    IDirect3DBaseTexture8* Texture(DWORD stage) const { return states_.Texture(stage); }
     DWORD VertexShader() const { return vertexShader_; }
 
     // Every DrawPrimitiveUP since the device was made (or ClearDraws), with the
@@ -57,17 +56,13 @@ protected:
     ~FakeDevice() override;
 
 private:
-    void SetDefaultStates();
-    refraster::DrawState CurrentDrawState() const;
 
     D3DPRESENT_PARAMETERS params_;
     fake::AdapterDesc adapter_;
     int presents_ = 0;
     BOOL cursorShown_ = TRUE;
-    DWORD renderStates_[kStates] = {};
-    DWORD stageStates_[8][32] = {};
+    DeviceStates states_;
     DWORD vertexShader_ = 0;
-    IDirect3DBaseTexture8* textures_[8] = {};
     std::vector<fake::DrawRecord> draws_;
     std::vector<uint32_t> backBuffer_;
 };

@@ -241,9 +241,9 @@ const GlAdapterInfo& AdapterInfo() { return adapterInfo; }
 
 // ---- The device ----
 
-SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : params_(params)
+SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params)
+    : params_(params), states_(params.EnableAutoDepthStencil != FALSE)
 {
-    SetDefaultStates();
     if (!CreateBackBuffer(params.BackBufferFormat))
         return;
     if (!CreatePipeline()) {
@@ -256,11 +256,6 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : params_(params)
 SdlDevice::~SdlDevice()
 {
     Flush();
-    for (auto*& t : textures_)
-        if (t != nullptr) {
-            t->Release();
-            t = nullptr;
-        }
     DestroyPipeline();
     DestroyBackBuffer();
     SetFullscreen(false);

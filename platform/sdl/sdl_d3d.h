@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d8.h"
+#include "device_states.h"
 #include "gl_loader.h"
 #include "platform_common.h"
 #include "ref_raster.h"
@@ -80,7 +81,6 @@ private:
     void ApplyPresentation();
     void PaceEmulatedVsync();
     void ChooseTarget();
-    void SetDefaultStates();
     bool CreatePipeline();
     void DestroyPipeline();
     BatchKey CurrentKey() const;
@@ -98,10 +98,8 @@ private:
     bool lost_ = false;
     bool vsync_ = false;
     uint64_t lastPresentNs_ = 0;
-    DWORD renderStates_[256] = {};
-    DWORD stageStates_[32] = {};
+    DeviceStates states_;
     DWORD vertexShader_ = 0;
-    IDirect3DBaseTexture8* textures_[8] = {};
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint uHasTex_ = -1, uColorOp_ = -1, uAlphaOp_ = -1, uTex_ = -1;

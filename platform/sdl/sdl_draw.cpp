@@ -120,26 +120,6 @@ bool SdlDevice::BatchKey::operator==(const BatchKey& o) const
            colorArg2 == o.colorArg2 && alphaOp == o.alphaOp && alphaArg1 == o.alphaArg1 && alphaArg2 == o.alphaArg2;
 }
 
-// The states a new Direct3D 8 device starts with (those the game relies on).
-void SdlDevice::SetDefaultStates()
-{
-    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-    renderStates_[D3DRS_COLORWRITEENABLE] = 0xF;
-    stageStates_[D3DTSS_COLOROP] = D3DTOP_MODULATE;
-    stageStates_[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    stageStates_[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    stageStates_[D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
-    stageStates_[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    stageStates_[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    stageStates_[D3DTSS_ADDRESSU] = stageStates_[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-    stageStates_[D3DTSS_MAGFILTER] = stageStates_[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-    stageStates_[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-}
-
 bool SdlDevice::CreatePipeline()
 {
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
@@ -207,41 +187,23 @@ void SdlDevice::EnableReference(bool on)
 
 HRESULT SdlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    if (static_cast<unsigned>(state) >= 256)
-        return D3DERR_INVALIDCALL;
-    renderStates_[state] = value;
-    return D3D_OK;
+    return states_.SetRenderState(state, value);
 }
 
 HRESULT SdlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
-    if (static_cast<unsigned>(state) >= 256 || value == nullptr)
-        return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
-    return D3D_OK;
+    return states_.GetRenderState(state, value);
 }
 
 HRESULT SdlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 {
-    if (stage >= 8)
-        return D3DERR_INVALIDCALL;
-    // The device holds a reference to its textures, as Direct3D does.
-    if (texture != nullptr)
-        texture->AddRef();
-    if (textures_[stage] != nullptr)
-        textures_[stage]->Release();
-    textures_[stage] = texture;
-    return D3D_OK;
+    return states_.SetTexture(stage, texture);
 }
 
+// One texture stage is drawn: later stages are kept and have no effect.
 HRESULT SdlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    if (stage >= 8 || static_cast<unsigned>(type) >= 32)
-        return D3DERR_INVALIDCALL;
-    // One texture stage: later stages are accepted and have no effect.
-    if (stage == 0)
-        stageStates_[type] = value;
-    return D3D_OK;
+    return states_.SetTextureStageState(stage, type, value);
 }
 
 HRESULT SdlDevice::SetVertexShader(DWORD handle)
@@ -253,21 +215,21 @@ HRESULT SdlDevice::SetVertexShader(DWORD handle)
 SdlDevice::BatchKey SdlDevice::CurrentKey() const
 {
     BatchKey k;
-    k.texture = textures_[0];
-    k.blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-    k.srcBlend = renderStates_[D3DRS_SRCBLEND];
-    k.destBlend = renderStates_[D3DRS_DESTBLEND];
-    k.blendOp = renderStates_[D3DRS_BLENDOP];
+    k.texture = states_.Texture(0);
+    k.blend = states_.Render(D3DRS_ALPHABLENDENABLE) != 0;
+    k.srcBlend = states_.Render(D3DRS_SRCBLEND);
+    k.destBlend = states_.Render(D3DRS_DESTBLEND);
+    k.blendOp = states_.Render(D3DRS_BLENDOP);
     // Factors and operation do not matter while blending is off.
     if (!k.blend)
         k.srcBlend = k.destBlend = k.blendOp = 0;
-    k.cull = renderStates_[D3DRS_CULLMODE];
-    k.colorOp = stageStates_[D3DTSS_COLOROP];
-    k.colorArg1 = stageStates_[D3DTSS_COLORARG1];
-    k.colorArg2 = stageStates_[D3DTSS_COLORARG2];
-    k.alphaOp = stageStates_[D3DTSS_ALPHAOP];
-    k.alphaArg1 = stageStates_[D3DTSS_ALPHAARG1];
-    k.alphaArg2 = stageStates_[D3DTSS_ALPHAARG2];
+    k.cull = states_.Render(D3DRS_CULLMODE);
+    k.colorOp = states_.Stage(0, D3DTSS_COLOROP);
+    k.colorArg1 = states_.Stage(0, D3DTSS_COLORARG1);
+    k.colorArg2 = states_.Stage(0, D3DTSS_COLORARG2);
+    k.alphaOp = states_.Stage(0, D3DTSS_ALPHAOP);
+    k.alphaArg1 = states_.Stage(0, D3DTSS_ALPHAARG1);
+    k.alphaArg2 = states_.Stage(0, D3DTSS_ALPHAARG2);
     return k;
 }
 
