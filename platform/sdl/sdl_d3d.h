@@ -84,7 +84,6 @@ private:
     bool CreatePipeline();
     void DestroyPipeline();
     BatchKey CurrentKey() const;
-    refraster::DrawState ReferenceState(const BatchKey& key) const;
     void ApplyKey(const BatchKey& key);
     void AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v);
     void Flush();

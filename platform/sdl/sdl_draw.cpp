@@ -233,24 +233,6 @@ SdlDevice::BatchKey SdlDevice::CurrentKey() const
     return k;
 }
 
-refraster::DrawState SdlDevice::ReferenceState(const BatchKey& k) const
-{
-    refraster::DrawState d;
-    d.blend = k.blend != 0;
-    d.srcBlend = k.srcBlend;
-    d.destBlend = k.destBlend;
-    d.blendOp = k.blendOp;
-    d.cull = k.cull;
-    d.colorOp = k.colorOp;
-    d.colorArg1 = k.colorArg1;
-    d.colorArg2 = k.colorArg2;
-    d.alphaOp = k.alphaOp;
-    d.alphaArg1 = k.alphaArg1;
-    d.alphaArg2 = k.alphaArg2;
-    d.texture = memtex::FromBase(k.texture);
-    return d;
-}
-
 void SdlDevice::ApplyKey(const BatchKey& k)
 {
     if (k.blend) {
@@ -348,7 +330,7 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
     }
     AppendTriangles(type, count, v);
     if (referenceOn_)
-        refraster::RasterDraw({reference_.data(), 640, 480}, ReferenceState(key), type, count, v);
+        refraster::RasterDraw({reference_.data(), 640, 480}, states_.DrawState(), type, count, v);
     return D3D_OK;
 }
 
