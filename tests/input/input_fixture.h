@@ -12,16 +12,13 @@
 #include "fake_input_audio.h"
 #include "fake_platform.h"
 #include "input/input.h"
+#include "temp_work_dir.h"
 
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char cwd[4096];
-        oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-        char pattern[] = "/tmp/qz_input_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_TRUE(dir_.Enter("qz_input"));
         fake::Reset();
         fake::ResetInputAudio();
     }
@@ -29,10 +26,7 @@ protected:
     {
         InputRelease();
         EXPECT_EQ(fake::LiveInputObjects(), 0);
-        if (chdir(oldDir_.c_str()) != 0)
-            perror("chdir");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        dir_.Leave();
     }
     static void WriteFile(const std::string& name, const std::string& text)
     {
@@ -43,6 +37,6 @@ protected:
     HWND window = reinterpret_cast<HWND>(uintptr_t{1});
 
 private:
-    std::string oldDir_;
-    std::string dir_;
+
+    TempWorkDir dir_;
 };

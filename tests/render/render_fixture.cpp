@@ -18,11 +18,7 @@
 
 void RenderTest::SetUp()
 {
-    char cwd[4096];
-    oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-    char pattern[] = "/tmp/qz_render_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(dir_.Enter("qz_render"));
     std::filesystem::create_directory("image");
     fake::Reset();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
@@ -56,10 +52,7 @@ void RenderTest::TearDown()
     }
     if (d3d_ != nullptr)
         d3d_->Release();
-    if (chdir(oldDir_.c_str()) != 0)
-        perror("chdir");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    dir_.Leave();
 }
 
 IDirect3DTexture8* RenderTest::MakeTexture(UINT w, UINT h, D3DFORMAT format,

@@ -11,6 +11,7 @@
 
 #include "d3d8.h"
 #include "fake_d3d.h"
+#include "temp_work_dir.h"
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -29,7 +30,7 @@ protected:
     std::vector<IDirect3DTexture8*> textures_;
 
 private:
-    std::string oldDir_, dir_;
+    TempWorkDir dir_;
 };
 
 // A unique, opaque colour for each texel (x, y).

@@ -16,15 +16,9 @@
 
 void ShellTest::SetUp()
 {
-    // Table-driven tests start afresh for each case by calling SetUp again:
-    // leave the previous case's folder first, so none is left behind.
-    if (!dir_.empty())
-        TearDown();
-    char cwd[4096];
-    oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-    char pattern[] = "/tmp/qz_shell_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    // Table-driven tests start afresh for each case by calling SetUp again;
+    // entering a new folder leaves the previous case's one first.
+    ASSERT_TRUE(dir_.Enter("qz_shell"));
 
     fake::Reset();
     InfoLogClose();
@@ -51,12 +45,7 @@ void ShellTest::TearDown()
 {
     InfoLogClose();
     SceneSetTable(nullptr);
-    if (chdir(oldDir_.c_str()) != 0)
-        perror("chdir");
-    std::error_code ec;
-    if (!dir_.empty())
-        std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
+    dir_.Leave();
 }
 
 int ShellTest::RunGame(DWORD limitMs)

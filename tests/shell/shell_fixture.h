@@ -9,6 +9,7 @@
 
 #include "fake_platform.h"
 #include "shell/scene.h"
+#include "temp_work_dir.h"
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -31,8 +32,7 @@ protected:
     static bool FileExists(const std::string& name);
 
 private:
-    std::string oldDir_;
-    std::string dir_;
+    TempWorkDir dir_;
 };
 
 // The default adapter mode list with one entry per (format, rate).

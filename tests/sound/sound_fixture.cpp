@@ -10,21 +10,14 @@
 
 void SoundTest::SetUp()
 {
-    char cwd[4096];
-    oldDir_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-    char pattern[] = "/tmp/qz_sound_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(dir_.Enter("qz_sound"));
     std::filesystem::create_directories("sound");
     std::filesystem::create_directories("music");
 }
 
 void SoundTest::TearDown()
 {
-    if (chdir(oldDir_.c_str()) != 0)
-        perror("chdir");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    dir_.Leave();
 }
 
 void SoundTest::WriteFile(const std::string& name, const std::string& bytes)

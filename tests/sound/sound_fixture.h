@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_work_dir.h"
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -16,11 +18,10 @@ protected:
     static std::string ReadFile(const std::string& name);
     // error.log's lines, each with its "\n".
     static std::vector<std::string> ErrorLines();
-    const std::string& Dir() const { return dir_; }
+    const std::string& Dir() const { return dir_.Path(); }
 
 private:
-    std::string oldDir_;
-    std::string dir_;
+    TempWorkDir dir_;
 };
 
 // A 16-bit mono WAV at 44.1 kHz: a square wave of the given amplitude.
