@@ -1,5 +1,6 @@
 // The record that outlives a stage: lives, score, high score, next extra life,
-// stage number, shots allowed and the hit-box display flag.
+// stage number, shots allowed and the hit-box display flag; and the one
+// scoring operation.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,5 @@ extern GameState gameState;
 void ResetAll();
 // A fresh game: the high score and the hit-box flag stay.
 void ResetForNewGame();
+// Adds points, keeps the high score and grants at most one extra life per call.
+void AddScore(uint32_t points);
