@@ -1,0 +1,31 @@
+// Fixture of the effects tests: a fake device behind the image pool, empty
+// particle and text tables, and helpers to read the recorded quads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "d3d8.h"
+#include "fake_d3d.h"
+
+class EffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Puts a blank w x h managed texture into image-pool slot `slot`.
+    void FillPoolSlot(int slot, UINT w, UINT h);
+    const std::vector<fake::DrawRecord>& Draws() const { return device_->Draws(); }
+    void ClearDraws() { device_->ClearDraws(); }
+
+    IDirect3D8* d3d_ = nullptr;
+    IDirect3DDevice8* dev_ = nullptr;
+    FakeDevice* device_ = nullptr;
+};
+
+// Where a recorded quad's centre lands on screen (undoing the half-pixel shift).
+struct ScreenPoint {
+    double x, y;
+};
+ScreenPoint QuadCentre(const fake::DrawRecord& d);
