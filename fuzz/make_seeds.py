@@ -1,4 +1,4 @@
-"""Writes seed files for the fuzz targets: small FZL and PNG images."""
+"""Writes seed files for the fuzz targets: small FZL and PNG images, key.ini and disp.ini."""
 import struct
 import sys
 import zlib
@@ -26,7 +26,7 @@ def png(width, height, colour_type, depth, row):
     return out + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
 
-fzl_dir, png_dir = sys.argv[1], sys.argv[2]
+fzl_dir, png_dir, key_dir, disp_dir = sys.argv[1:5]
 for name, data in {"one": fzl(1, 1), "small": fzl(5, 3, 0x58)}.items():
     open(f"{fzl_dir}/{name}.fzl", "wb").write(data)
 seeds = {
@@ -37,3 +37,9 @@ seeds = {
 }
 for name, data in seeds.items():
     open(f"{png_dir}/{name}.png", "wb").write(data)
+
+labels = ["UP", "DOWN", "RIGHT", "LEFT", "KEY1", "KEY2", "KEY3", "KEY4"] * 2 + ["PAD1", "PAD2", "PAD3", "PAD4"] * 2
+key_ini = "".join(f"{label}\t{value}\r\n" for label, value in zip(labels, [200, 208, 205, 203, 44, 45, 46, 47] * 2 + [1, 2, 3, 4] * 2))
+open(f"{key_dir}/full.ini", "w", newline="").write(key_ini + "MODE\t0\r\n")
+open(f"{key_dir}/split.ini", "w", newline="").write("UP\n17 DOWN 31\nRIGHT\t\t32\x00\nLEFT abc\nKEY1\n")
+open(f"{disp_dir}/disp.ini", "w", newline="").write("FULLSCREEN\t1\nTEXMODE\t0\n")

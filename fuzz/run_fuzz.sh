@@ -1,12 +1,16 @@
 #!/bin/sh
-# Builds the FZL and PNG fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs each for a bounded time.
-# Usage: fuzz/run_fuzz.sh [seconds per target, default 60] [build folder]
+# Builds the FZL, PNG, key.ini and disp.ini fuzz targets with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for a bounded time
+# (and at most RUNS executions when that is set).
+# Usage: fuzz/run_fuzz.sh [seconds per target, default 60] [build folder] [targets...]
 set -eu
 seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${2:-$root/build-fuzz}
+[ $# -gt 2 ] && shift 2 || set --
+targets=${*:-fzl png key_ini disp_ini}
+runs=${RUNS:--1}
 mkdir -p "$out"
 
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -16,16 +20,18 @@ common="$root/platform/common/com.cpp $root/platform/d3dx/mem_texture.cpp $root/
 clang++ $flags -o "$out/fzl_fuzz" "$here/fzl_fuzz.cpp" "$root/game/gfx/fzl.cpp" $common -lz
 clang++ $flags -o "$out/png_fuzz" "$here/png_fuzz.cpp" "$root/game/gfx/image_load.cpp" "$root/game/gfx/fzl.cpp" \
   "$root/game/gfx/logs.cpp" "$root/platform/d3dx/png_decode.cpp" "$root/platform/d3dx/d3dx_texture.cpp" $common -lpng -lz
+clang++ $flags -o "$out/key_ini_fuzz" "$here/key_ini_fuzz.cpp" "$root/game/input/key_config.cpp"
+clang++ $flags -o "$out/disp_ini_fuzz" "$here/disp_ini_fuzz.cpp" "$root/game/shell/disp_ini.cpp"
 
 # Seeds: a valid file of each kind, made here so nothing is downloaded.
-mkdir -p "$out/fzl_corpus" "$out/png_corpus"
-python3 "$here/make_seeds.py" "$out/fzl_corpus" "$out/png_corpus"
+mkdir -p "$out/fzl_corpus" "$out/png_corpus" "$out/key_ini_corpus" "$out/disp_ini_corpus"
+python3 "$here/make_seeds.py" "$out/fzl_corpus" "$out/png_corpus" "$out/key_ini_corpus" "$out/disp_ini_corpus"
 
 cd "$out"
 status=0
-for target in fzl png; do
+for target in $targets; do
   echo "== ${target}_fuzz for ${seconds}s"
-  ./${target}_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  ./${target}_fuzz -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${target}_corpus" || status=1
 done
 exit $status

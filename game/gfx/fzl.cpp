@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -29,14 +30,18 @@ bool FileSize(const char* path, uint64_t* size)
     return true;
 }
 
+uint32_t ImageBytes(const FzlHeader& h) { return 4 * h.width * h.height; }
+
 // zlib cannot expand a stream by more than about 1032:1, so a dataSize beyond
-// that is more than the file can justify.
+// that is more than the file can justify. A dataSize smaller than the image
+// cannot be interleaved; a larger one is allowed (files exist that claim a
+// few bytes more than their planes), and only the image's bytes are kept.
 bool SizesAcceptable(const char* path, const FzlHeader& h)
 {
     if (h.bitDepth != 32 || h.width == 0 || h.height == 0 || h.width > kFzlMaxDimension ||
         h.height > kFzlMaxDimension)
         return false;
-    if (static_cast<uint64_t>(h.dataSize) != uint64_t{4} * h.width * h.height)
+    if (h.dataSize < ImageBytes(h))
         return false;
     uint64_t size;
     if (!FileSize(path, &size) || size <= kFzlHeaderSize)
@@ -143,7 +148,13 @@ bool FzlGetInfo(const char* path, uint32_t* width, uint32_t* height, uint32_t* b
     return ok;
 }
 
-uint32_t FzlReadPlanes(const char* path, uint8_t* dest, uint32_t dataSize)
+namespace {
+
+// Inflates the payload: the first `keep` bytes into dest, the rest only
+// counted, so a stream longer than the image costs no buffer of its size.
+// The stream must end within `limit` bytes, as uncompress demands of a
+// buffer of that size. The content's length, or 0 on failure.
+uint32_t InflatePayload(const char* path, uint8_t* dest, uint32_t keep, uint32_t limit)
 {
     uint64_t size;
     if (!FileSize(path, &size) || size <= kFzlHeaderSize || size - kFzlHeaderSize > 0xFFFFFFFFu)
@@ -162,10 +173,37 @@ uint32_t FzlReadPlanes(const char* path, uint8_t* dest, uint32_t dataSize)
     std::fclose(f);
     if (!read)
         return 0;
-    uLongf length = dataSize;
-    if (uncompress(dest, &length, payload.data(), static_cast<uLong>(payload.size())) != Z_OK)
+
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
         return 0;
-    return static_cast<uint32_t>(length);
+    z.next_in = payload.data();
+    z.avail_in = static_cast<uInt>(payload.size());
+    uint8_t spill[16384];
+    uint64_t total = 0;
+    int status = Z_OK;
+    // Like uncompress, a full buffer still gets one call with no room: the
+    // stream may end there, or it wants more room and is too long.
+    while (status == Z_OK) {
+        const bool keeping = total < keep;
+        const uint64_t room = keeping ? keep - total : limit - total;
+        z.next_out = keeping ? dest + total : spill;
+        z.avail_out = static_cast<uInt>(keeping ? room : std::min<uint64_t>(room, sizeof spill));
+        const uInt before = z.avail_out;
+        status = inflate(&z, Z_NO_FLUSH);
+        total += before - z.avail_out;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return 0;
+    return static_cast<uint32_t>(total);
+}
+
+} // namespace
+
+uint32_t FzlReadPlanes(const char* path, uint8_t* dest, uint32_t dataSize)
+{
+    return InflatePayload(path, dest, dataSize, dataSize);
 }
 
 namespace {
@@ -190,9 +228,13 @@ uint8_t* FzlDecode(const char* path, FzlHeader* header)
     FzlHeader h;
     if (!ReadCheckedHeader(path, &h))
         return nullptr;
-    uint8_t* planes = new (std::nothrow) uint8_t[h.dataSize]();
-    uint8_t* pixels = new (std::nothrow) uint8_t[h.dataSize]();
-    if (planes == nullptr || pixels == nullptr || FzlReadPlanes(path, planes, h.dataSize) == 0) {
+    const uint32_t bytes = ImageBytes(h);
+    uint8_t* planes = new (std::nothrow) uint8_t[bytes]();
+    uint8_t* pixels = new (std::nothrow) uint8_t[bytes]();
+    // With a dataSize beyond the image, the stream must still hold the whole
+    // image; the bytes past it are ignored.
+    const uint32_t length = planes != nullptr && pixels != nullptr ? InflatePayload(path, planes, bytes, h.dataSize) : 0;
+    if (length == 0 || (h.dataSize > bytes && length < bytes)) {
         delete[] planes;
         delete[] pixels;
         return nullptr;

@@ -6,6 +6,8 @@
 #include "gfx/logs.h"
 #include "winpath.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace {
@@ -56,13 +58,17 @@ bool PngSizePlausible(const char* name, uint32_t width, uint32_t height)
 
 } // namespace
 
+// A folder opens for reading here but holds no image: it counts as missing,
+// so a folder named like the PNG file does not hide the FZL file.
 bool FileExists(const char* name)
 {
     FILE* f = WinFileOpen(name, "rb");
     if (f == nullptr)
         return false;
+    struct stat st;
+    const bool folder = fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
     std::fclose(f);
-    return true;
+    return !folder;
 }
 
 bool ReadPngSize(const char* name, uint32_t* width, uint32_t* height)

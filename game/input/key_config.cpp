@@ -1,4 +1,4 @@
-// key.ini: 25 "label value" lines taken by position over the built-in defaults.
+// key.ini: 25 label-and-number records taken by position over the built-in defaults.
 #include "input/input.h"
 
 #include <cstdio>
@@ -38,22 +38,86 @@ int BuildSlots(KeyConfig* c, Slot* slots)
     return n;
 }
 
-// Reads the next line that is not blank into line (cut to its size, the rest
-// of a long line skipped); false at the end of the file.
-bool NextLine(FILE* f, char* line, int size)
-{
-    while (std::fgets(line, size, f) != nullptr) {
-        if (std::strchr(line, '\n') == nullptr) {
-            int ch;
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
+// One white-space separated word of the file. A NUL counts as white space, so
+// a stray NUL cannot glue two records together or split one.
+struct Word {
+    bool found = false;
+    long line = 0;         // line the word starts on
+    bool number = false;   // starts with a decimal integer (an optional sign, digits)
+    bool fits = false;     // that integer fits an int
+    int value = 0;
+};
+
+bool IsSpace(int ch) { return ch == '\0' || ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+// The file as a stream of words. Nothing of a word is stored but its leading
+// integer, so a word of any length costs nothing.
+class WordReader {
+public:
+    explicit WordReader(FILE* f) : f_(f) {}
+
+    Word Next()
+    {
+        if (pending_.found) {
+            Word w = pending_;
+            pending_ = Word{};
+            return w;
         }
-        char word[2];
-        if (std::sscanf(line, "%1s", word) == 1)
-            return true;
+        int ch;
+        while ((ch = std::fgetc(f_)) != EOF && IsSpace(ch))
+            if (ch == '\n')
+                ++line_;
+        Word w;
+        if (ch == EOF)
+            return w;
+        w.found = true;
+        w.line = line_;
+        bool negative = false;
+        if (ch == '+' || ch == '-') {
+            negative = ch == '-';
+            ch = std::fgetc(f_);
+        }
+        long long magnitude = 0;
+        bool digits = false, huge = false;
+        while (ch >= '0' && ch <= '9') {
+            digits = true;
+            magnitude = magnitude * 10 + (ch - '0');
+            if (magnitude > 2147483648LL) {
+                huge = true;
+                magnitude = 2147483648LL;
+            }
+            ch = std::fgetc(f_);
+        }
+        // The rest of the word.
+        while (ch != EOF && !IsSpace(ch))
+            ch = std::fgetc(f_);
+        if (ch == '\n')
+            ++line_;
+        const long long v = negative ? -magnitude : magnitude;
+        w.number = digits;
+        w.fits = digits && !huge && v >= -2147483648LL && v <= 2147483647LL;
+        w.value = w.fits ? static_cast<int>(v) : 0;
+        return w;
     }
-    return false;
-}
+
+    // Hands the word out again on the next call.
+    void PutBack(const Word& w) { pending_ = w; }
+
+    void SkipLine(long line)
+    {
+        if (pending_.found || line_ != line)
+            return;
+        int ch;
+        while ((ch = std::fgetc(f_)) != EOF && ch != '\n') {
+        }
+        ++line_;
+    }
+
+private:
+    FILE* f_;
+    long line_ = 0;
+    Word pending_;
+};
 
 } // namespace
 
@@ -85,16 +149,30 @@ void KeyConfigRead(const char* fileName, KeyConfig* cfg)
         return;
     Slot slots[25];
     const int count = BuildSlots(cfg, slots);
-    char line[512];
-    for (int i = 0; i < count && NextLine(f, line, sizeof line); ++i) {
-        char label[512];
-        int value;
-        if (std::sscanf(line, "%511s %d", label, &value) != 2)
+    // Records are a label word and a number, separated by any white space,
+    // so a record split over two lines or two records on one line read as
+    // the same pairs. A label followed on its own line by something else is
+    // a record with a bad value: the rest of that line goes with it. A label
+    // whose number is missing leaves the next line's label for the next record.
+    WordReader words(f);
+    for (int i = 0; i < count; ++i) {
+        const Word label = words.Next();
+        if (!label.found)
+            break;
+        const Word value = words.Next();
+        if (!value.found)
+            break;
+        if (!value.number) {
+            if (value.line == label.line)
+                words.SkipLine(value.line);
+            else
+                words.PutBack(value);
             continue;
+        }
         // An index outside the state arrays would read past them: keep the default.
-        if (slots[i].limit != 0 && (value < 0 || value >= slots[i].limit))
+        if (!value.fits || (slots[i].limit != 0 && (value.value < 0 || value.value >= slots[i].limit)))
             continue;
-        *slots[i].value = value;
+        *slots[i].value = value.value;
     }
     std::fclose(f);
 }

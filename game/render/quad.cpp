@@ -114,8 +114,15 @@ int DrawQuad(IDirect3DDevice8* device, IDirect3DTexture8* texture, const RECT* s
 int DrawTileGrid(IDirect3DDevice8* device, IDirect3DTexture8* const* tiles, int columns, int rows, float px, float py,
                  float pz, float sx, float sy, float, D3DCOLOR colour, int blend)
 {
+    if (device == nullptr || tiles == nullptr || columns <= 0 || rows <= 0)
+        return 0;
+    // The size comes from the first tile there is: a tile that could not be
+    // made is left out, and must not take the others with it.
+    IDirect3DTexture8* first = nullptr;
+    for (int i = 0; i < columns * rows && first == nullptr; ++i)
+        first = tiles[i];
     float tw, th;
-    if (device == nullptr || tiles == nullptr || !TopLevelSize(tiles[0], &tw, &th))
+    if (first == nullptr || !TopLevelSize(first, &tw, &th))
         return 0;
     const float w = tw * sx, h = th * sy;
     for (int r = 0; r < rows; ++r) {

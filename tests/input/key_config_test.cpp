@@ -125,6 +125,69 @@ TEST_F(KeyConfigTest, UnusableValuesKeepTheirDefaults)
     }
 }
 
+// Every position of the file with a value of its own, so a binding read from
+// the wrong position, or a column swapped, shows as a wrong value.
+struct Position {
+    const char* label;
+    int (KeyConfig::*array)[2]; // null for the mode
+    int column;
+    int value;
+};
+const Position kPositions[25] = {
+    {"UP", &KeyConfig::up, 0, 17},        {"DOWN", &KeyConfig::down, 0, 31},   {"RIGHT", &KeyConfig::right, 0, 32},
+    {"LEFT", &KeyConfig::left, 0, 30},    {"KEY1", &KeyConfig::key1, 0, 57},   {"KEY2", &KeyConfig::key2, 0, 28},
+    {"KEY3", &KeyConfig::key3, 0, 42},    {"KEY4", &KeyConfig::key4, 0, 29},   {"UP", &KeyConfig::up, 1, 72},
+    {"DOWN", &KeyConfig::down, 1, 80},    {"RIGHT", &KeyConfig::right, 1, 77}, {"LEFT", &KeyConfig::left, 1, 75},
+    {"KEY1", &KeyConfig::key1, 1, 16},    {"KEY2", &KeyConfig::key2, 1, 18},   {"KEY3", &KeyConfig::key3, 1, 19},
+    {"KEY4", &KeyConfig::key4, 1, 20},    {"PAD1", &KeyConfig::pad1, 0, 0},    {"PAD2", &KeyConfig::pad2, 0, 5},
+    {"PAD3", &KeyConfig::pad3, 0, 6},     {"PAD4", &KeyConfig::pad4, 0, 127},  {"PAD1", &KeyConfig::pad1, 1, 9},
+    {"PAD2", &KeyConfig::pad2, 1, 10},    {"PAD3", &KeyConfig::pad3, 1, 11},   {"PAD4", &KeyConfig::pad4, 1, 12},
+    {"MODE", nullptr, 0, 2},
+};
+
+int At(const KeyConfig& c, const Position& p)
+{
+    return p.array == nullptr ? c.inputMode : (c.*(p.array))[p.column];
+}
+
+// The 25 records with `between` after each label and `after` after each value.
+std::string Records(const std::string& between, const std::string& after)
+{
+    std::string text;
+    for (const Position& p : kPositions)
+        text += p.label + between + std::to_string(p.value) + after;
+    return text;
+}
+
+// The file is a stream of label-and-number pairs: however the white space
+// between them falls, every value lands in its own binding.
+TEST_F(KeyConfigTest, EveryPositionHoldsItsOwnValueHoweverTheRecordsAreLaidOut)
+{
+    std::string twoPerLine;
+    for (int i = 0; i < 25; ++i)
+        twoPerLine += std::string(kPositions[i].label) + " " + std::to_string(kPositions[i].value) + (i % 2 ? "\n" : "  ");
+    struct Layout {
+        const char* what;
+        std::string text;
+    };
+    const Layout layouts[] = {
+        {"one record a line, CR LF", Records("\t", "\r\n")},
+        {"one record a line, LF", Records(" ", "\n")},
+        {"each record split over two lines", Records("\r\n", "\r\n")},
+        {"value after a blank line", Records("\n\n", "\n")},
+        {"two records a line", twoPerLine},
+        {"all on one line", Records(" ", " ")},
+        {"a NUL after each value", Records("\t", std::string("\0\r\n", 3))},
+        {"a NUL before each value", Records(std::string(" \0", 2), "\n")},
+    };
+    for (const Layout& l : layouts) {
+        const KeyConfig c = ReadKeyIni(l.text);
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(At(c, kPositions[i]), kPositions[i].value) << l.what << ": line " << i + 1 << " "
+                                                                 << kPositions[i].label;
+    }
+}
+
 TEST_F(KeyConfigTest, OverlongAndBinaryLinesAreSurvived)
 {
     std::string text = "UP " + std::string(5000, 'x') + " 17\n";

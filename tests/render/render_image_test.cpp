@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <filesystem>
+
 #include "fake_platform.h"
 #include "fzl_write.h"
 #include "gfx/fzl.h"
@@ -120,6 +122,92 @@ TEST_F(ImageTest, OnePixelFzlInEachTargetFormat)
     EXPECT_EQ(ErrorLog(), "");
 }
 
+// Channels that differ from each other, colours where rounding and truncating
+// to 4 bits part ways (0x1F: 2 or 1, 0xD0: 12 or 13, 0x0B: 1 or 0) and an
+// alpha below 0xFF that rounding would turn into 6, not 5.
+TEST_F(ImageTest, OnePixelWithUnequalChannelsInEveryTargetFormat)
+{
+    WriteFzl("image/p.fzl", 1, 1, {0x5E1FD00B});
+    struct Case {
+        D3DFORMAT format;
+        bool surface;
+        uint32_t expected; // 32 or 16 bits, as the format has them
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8, false, 0x5E1FD00B}, {D3DFMT_X8R8G8B8, false, 0x5E1FD00B},
+        {D3DFMT_A4R4G4B4, false, 0x52C1},     {D3DFMT_X4R4G4B4, false, 0x52C1},
+        {D3DFMT_R5G6B5, false, 0},            {D3DFMT_A8R8G8B8, true, 0x5E1FD00B},
+        {D3DFMT_X8R8G8B8, true, 0x5E1FD00B},  {D3DFMT_A4R4G4B4, true, 0x51D0},
+        {D3DFMT_X4R4G4B4, true, 0x51D0},      {D3DFMT_R5G6B5, true, 0},
+    };
+    for (const Case& c : cases) {
+        const bool wide = c.format == D3DFMT_A8R8G8B8 || c.format == D3DFMT_X8R8G8B8;
+        uint32_t got;
+        if (c.surface) {
+            ASSERT_EQ(LoadSurface("image\\p.png", c.format), 0) << c.format;
+            got = wide ? Texel32(surface_, 0, 0) : Surface16(surface_, 0, 0);
+        } else {
+            ASSERT_EQ(LoadTexture("image\\p.png", c.format), 0) << c.format;
+            got = wide ? Texel32(texture_, 0, 0) : Texel16(texture_, 0, 0);
+        }
+        EXPECT_EQ(got, c.expected) << "format " << c.format << (c.surface ? " surface" : " texture");
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// Files that claim more plane data than the image needs read as their image;
+// the stream must still hold the whole image and end within what it claims.
+TEST_F(ImageTest, FzlWithALargerDataSizeKeepsTheImageAndIgnoresTheRest)
+{
+    std::vector<uint8_t> planes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::vector<uint8_t> extra = planes;
+    extra.insert(extra.end(), {0xEE, 0xEE, 0xEE, 0xEE});
+    struct Case {
+        const char* what;
+        uint32_t dataSize;
+        std::vector<uint8_t> content;
+    };
+    const Case cases[] = {
+        {"claims 4 bytes more, stream holds the image", 20, planes},
+        {"claims 4 bytes more, stream fills the claim", 20, extra},
+        {"claims far more, stream holds a little more", 1000, extra},
+    };
+    for (const Case& c : cases) {
+        fzlwrite::Fields f = Fields(2, 2);
+        f.dataSize = c.dataSize;
+        WriteFzlRaw("image/big.fzl", f, c.content);
+        ASSERT_EQ(LoadTexture("image\\big.png"), 0) << c.what;
+        EXPECT_EQ(Texel32(texture_, 0, 0), 0x0D090501u) << c.what;
+        EXPECT_EQ(Texel32(texture_, 1, 1), 0x100C0804u) << c.what;
+        ASSERT_EQ(LoadSurface("image\\big.png", D3DFMT_A4R4G4B4), 0) << c.what;
+        EXPECT_EQ(Surface16(surface_, 1, 1), 0x1000u) << c.what;
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A folder named like the PNG file is no image: the FZL file is read.
+TEST_F(ImageTest, FolderNamedLikeThePngCountsAsMissing)
+{
+    ASSERT_TRUE(std::filesystem::create_directory("image/x.png"));
+    WriteFzl("image/x.fzl", 1, 1, {0xFF123456});
+    ASSERT_EQ(LoadTexture("image\\x.png"), 0);
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0xFF123456u);
+    ASSERT_EQ(LoadSurface("image\\x.png"), 0);
+    EXPECT_EQ(Texel32(surface_, 0, 0), 0xFF123456u);
+    EXPECT_FALSE(FileExists("image\\x.png"));
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A texture the device cannot make in the asked format: the message names
+// the image's width, height and the format as a number.
+TEST_F(ImageTest, FzlTextureThatCannotBeMadeGivesItsMessage)
+{
+    WriteFzl("image/w.fzl", 3, 2, std::vector<uint32_t>(6, 0xFF000000));
+    EXPECT_EQ(LoadTexture("image\\w.png", D3DFMT_R8G8B8), 1);
+    EXPECT_EQ(texture_, nullptr);
+    EXPECT_EQ(ErrorLog(), "テクスチャ作成失敗 (W=3,H=2,F=20)\n");
+}
+
 TEST_F(ImageTest, Nibble4RoundsToTheNearestStep)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {8, 0}, {9, 1}, {25, 1}, {26, 2}, {230, 14}, {246, 14}, {247, 15}, {255, 15}};
@@ -205,7 +293,10 @@ TEST_F(ImageTest, DamagedFzlFilesAreRefused)
         {"long stream", [&] { auto c = content16; c.push_back(0); WriteFzlRaw("image/d.fzl", Fields(2, 2), c); }},
         {"bit depth 24", [&] { auto f = Fields(2, 2); f.bitDepth = 24; WriteFzlRaw("image/d.fzl", f, content16); }},
         {"dataSize too small", [&] { auto f = Fields(2, 2); f.dataSize = 8; WriteFzlRaw("image/d.fzl", f, {1, 2, 3, 4, 5, 6, 7, 8}); }},
-        {"dataSize too large", [&] { auto f = Fields(2, 2); f.dataSize = 64; WriteFzlRaw("image/d.fzl", f, content16); }},
+        {"dataSize too large, stream shorter than the image",
+         [&] { auto f = Fields(2, 2); f.dataSize = 64; WriteFzlRaw("image/d.fzl", f, std::vector<uint8_t>(15, 0x7F)); }},
+        {"dataSize too large, stream longer than it",
+         [&] { auto f = Fields(2, 2); f.dataSize = 20; WriteFzlRaw("image/d.fzl", f, std::vector<uint8_t>(21, 0x7F)); }},
         {"zero width", [&] { auto f = Fields(0, 2); f.dataSize = 0; WriteFzlRaw("image/d.fzl", f, content16); }},
         {"size overflows 32 bits", [&] { auto f = Fields(0x10000, 0x10000); f.dataSize = 0; WriteFzlRaw("image/d.fzl", f, content16); }},
         {"huge but consistent", [&] { auto f = Fields(8192, 8192); WriteFzlRaw("image/d.fzl", f, content16); }},
@@ -235,9 +326,9 @@ TEST_F(ImageTest, BadFzlHeaderIsRefusedBeforeAnyTextureIsMade)
         fzlwrite::Fields fields;
     };
     fzlwrite::Fields zeroWidth = Fields(0, 2), mismatch = Fields(2, 2);
-    mismatch.dataSize = 64;
+    mismatch.dataSize = 12;
     const Case cases[] = {
-        {"huge but consistent", Fields(2048, 2048)}, {"zero width", zeroWidth}, {"dataSize mismatch", mismatch}};
+        {"huge but consistent", Fields(2048, 2048)}, {"zero width", zeroWidth}, {"dataSize below the image", mismatch}};
     for (const Case& c : cases) {
         std::remove("error.log");
         WriteFzlRaw("image/h.fzl", c.fields, content16);
@@ -434,6 +525,36 @@ TEST_F(ImageTest, LargePictureInSixteenBitsKeepsExactColours)
         for (UINT x = 0; x < 64; ++x)
             sum += (Texel16(largeImages[4].tiles[0], x, y) >> 8 & 15) * 17;
     EXPECT_NEAR(sum / 4096, 0x88, 2.0);
+}
+
+// A tile that could not be made is skipped in copying and drawing; the tiles
+// around it still show their part of the picture.
+TEST_F(ImageTest, LargePictureWithoutATileDrawsTheOthers)
+{
+    std::vector<uint32_t> px(128 * 64);
+    for (UINT y = 0; y < 64; ++y)
+        for (UINT x = 0; x < 128; ++x)
+            px[y * 128 + x] = TexelId(x, y);
+    ASSERT_TRUE(WritePng("image/two.png", 128, 64, px));
+    IDirect3DSurface8* source = nullptr;
+    ASSERT_EQ(LoadSurfaceImage(dev_, "image\\two.png", &source, D3DFMT_A8R8G8B8), 0);
+    for (int missing = 0; missing < 2; ++missing) {
+        LargeImage image;
+        image.CreateTiles(dev_, 128, 64, D3DFMT_A8R8G8B8);
+        ASSERT_EQ(image.columns, 2u);
+        image.tiles[missing]->Release(); // as if its creation had failed
+        image.tiles[missing] = nullptr;
+        image.CopyTiles(source);
+        device_->ClearDraws();
+        dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+        image.DrawPicture(dev_, 0, 0);
+        ASSERT_EQ(device_->Draws().size(), 1u) << missing;
+        const UINT shown = missing == 0 ? 64 : 0, hidden = missing == 0 ? 0 : 64;
+        EXPECT_EQ(Pixel(shown, 0), TexelId(shown, 0)) << missing;
+        EXPECT_EQ(Pixel(shown + 63, 63), TexelId(shown + 63, 63)) << missing;
+        EXPECT_EQ(Pixel(hidden + 5, 5), 0xFF000000u) << missing;
+    }
+    source->Release();
 }
 
 TEST_F(ImageTest, MissingLargePictureEmptiesTheSlot)

@@ -285,3 +285,101 @@ TEST_F(RenderTest, BitmapFontDrawsOneCellPerCharacter)
     BitmapFontDraw(9, 0, 0, 0xFFFFFFFF, "123"); // no such font
     EXPECT_TRUE(device_->Draws().empty());
 }
+
+namespace {
+
+struct Turn {
+    float cx, cy;  // pivot, texels from the source rectangle's top-left
+    float px, py;  // where the rectangle's top-left goes before turning
+    float w, h;    // signed size of the source rectangle
+    float sx, sy, rx, ry, rz;
+};
+
+// Where a corner (qx, qy) of the source rectangle lands: turned about x, y
+// and z in that order, scaled, and put so that the pivot sits at
+// (px + cx·sx, py + cy·sy).
+fake::DrawVertex Corner(const Turn& t, float qx, float qy)
+{
+    double x = qx - t.cx, y = qy - t.cy, z = 0;
+    double y1 = y * std::cos(t.rx) - z * std::sin(t.rx), z1 = y * std::sin(t.rx) + z * std::cos(t.rx);
+    double x2 = x * std::cos(t.ry) + z1 * std::sin(t.ry), z2 = -x * std::sin(t.ry) + z1 * std::cos(t.ry);
+    double x3 = x2 * std::cos(t.rz) - y1 * std::sin(t.rz), y3 = x2 * std::sin(t.rz) + y1 * std::cos(t.rz);
+    fake::DrawVertex v{};
+    v.x = static_cast<float>(t.px + t.cx * t.sx + x3 * t.sx - 0.5);
+    v.y = static_cast<float>(t.py + t.cy * t.sy + y3 * t.sy - 0.5);
+    v.z = static_cast<float>(z2 - 0.5);
+    return v;
+}
+
+} // namespace
+
+// The pool's draws hand their pivot, position, scales and all three angles to
+// the quad: each turns about its own pivot (the rectangle's or cell's centre),
+// the centred draw with that centre on the point it is given.
+TEST_F(RenderTest, PoolDrawsTurnAboutTheirPivots)
+{
+    ASSERT_TRUE(WritePng("image/sheet.png", 128, 128, std::vector<uint32_t>(128 * 128, 0xFFFFFFFF)));
+    ASSERT_EQ(LoadPoolImage(7, "image\\sheet.png", 1), 0);
+    const float rx = 0.4f, ry = 0.25f, rz = 1.2f;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        Turn turn;
+        float u0, v0, u1, v1;
+    };
+    const Case cases[] = {
+        {"rectangle", [&] { DrawImageRect(7, 100, 50, 16, 8, 48, 24, 2, 0.5f, rx, ry, rz, 0xFFFFFFFF, BlendAlpha); },
+         {16, 8, 100, 50, 32, 16, 2, 0.5f, rx, ry, rz}, 16 / 128.f, 8 / 128.f, 48 / 128.f, 24 / 128.f},
+        {"reversed rectangle", [&] { DrawImageRect(7, 100, 50, 48, 24, 16, 8, 0.5f, 3, rx, ry, rz, 0xFFFFFFFF, BlendAlpha); },
+         {16, 8, 100, 50, -32, -16, 0.5f, 3, rx, ry, rz}, 48 / 128.f, 24 / 128.f, 16 / 128.f, 8 / 128.f},
+        {"cell", [&] { DrawImageCellTransformed(7, 200, 100, 24, 40, 1, 2, 0.5f, 2, rx, ry, rz, 0xFFFFFFFF, BlendAlpha); },
+         {12, 20, 200, 100, 24, 40, 0.5f, 2, rx, ry, rz}, 24 / 128.f, 80 / 128.f, 48 / 128.f, 120 / 128.f},
+        {"centred cell", [&] { DrawImageCellCentred(7, 300, 300, 24, 40, 2, 1, 2, 0.5f, rx, ry, rz, 0xFFFFFFFF, BlendAlpha); },
+         {12, 20, 300 - 24, 300 - 10, 24, 40, 2, 0.5f, rx, ry, rz}, 48 / 128.f, 40 / 128.f, 72 / 128.f, 80 / 128.f},
+        {"plain cell", [&] { DrawImageCell(7, 30, 40, 24, 40, 3, 0, 0xFFFFFFFF, BlendAlpha); },
+         {12, 20, 30, 40, 24, 40, 1, 1, 0, 0, 0}, 72 / 128.f, 0, 96 / 128.f, 40 / 128.f},
+    };
+    for (const Case& c : cases) {
+        device_->ClearDraws();
+        c.draw();
+        ASSERT_EQ(device_->Draws().size(), 1u) << c.what;
+        const std::vector<fake::DrawVertex>& got = device_->Draws()[0].vertices;
+        const float qx[4] = {0, c.turn.w, c.turn.w, 0}, qy[4] = {0, 0, c.turn.h, c.turn.h};
+        const float u[4] = {c.u0, c.u1, c.u1, c.u0}, v[4] = {c.v0, c.v0, c.v1, c.v1};
+        for (int i = 0; i < 4; ++i) {
+            const fake::DrawVertex want = Corner(c.turn, qx[i], qy[i]);
+            EXPECT_NEAR(got[i].x, want.x, 1e-3) << c.what << " corner " << i;
+            EXPECT_NEAR(got[i].y, want.y, 1e-3) << c.what << " corner " << i;
+            EXPECT_NEAR(got[i].z, want.z, 1e-3) << c.what << " corner " << i;
+            EXPECT_FLOAT_EQ(got[i].u, u[i]) << c.what << " corner " << i;
+            EXPECT_FLOAT_EQ(got[i].v, v[i]) << c.what << " corner " << i;
+        }
+    }
+}
+
+// A font draw tints with its colour and blends by alpha, whatever the draw
+// before it left on the device.
+TEST_F(RenderTest, FontDrawsTakeTheirColourAndAlphaBlending)
+{
+    ASSERT_TRUE(WritePng("image/font.png", 96, 96, std::vector<uint32_t>(96 * 96, 0xFFFFFFFF)));
+    ASSERT_EQ(LoadPoolImage(30, "image\\font.png", 1), 0);
+    BitmapFontDefine(2, 30, 32, 63, 12, 24, 8);
+    DrawImageCell(30, 0, 0, 12, 24, 0, 0, 0xFFFFFFFF, BlendSubtract);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device_->ClearDraws();
+    BitmapFontDraw(2, 40, 60, 0x80A0B0C0, "12");
+    ASSERT_EQ(device_->Draws().size(), 2u);
+    for (const fake::DrawRecord& d : device_->Draws()) {
+        EXPECT_EQ(d.texture, imagePool[30].texture);
+        for (const fake::DrawVertex& v : d.vertices)
+            EXPECT_EQ(v.diffuse, 0x80A0B0C0u);
+        EXPECT_EQ(d.renderStates[D3DRS_ALPHABLENDENABLE], static_cast<DWORD>(TRUE));
+        EXPECT_EQ(d.renderStates[D3DRS_BLENDOP], static_cast<DWORD>(D3DBLENDOP_ADD));
+        EXPECT_EQ(d.renderStates[D3DRS_SRCBLEND], static_cast<DWORD>(D3DBLEND_SRCALPHA));
+        EXPECT_EQ(d.renderStates[D3DRS_DESTBLEND], static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+        // Drawn at scale 1 and unturned: a 12 x 24 upright cell.
+        EXPECT_FLOAT_EQ(d.vertices[2].x - d.vertices[0].x, 12);
+        EXPECT_FLOAT_EQ(d.vertices[2].y - d.vertices[0].y, 24);
+        EXPECT_FLOAT_EQ(d.vertices[1].y, d.vertices[0].y);
+    }
+}
