@@ -26,6 +26,8 @@
     X(glBindTexture, PFNQZGLBINDTEXTUREPROC)                                      \
     X(glTexImage2D, PFNQZGLTEXIMAGE2DPROC)                                        \
     X(glTexSubImage2D, PFNQZGLTEXSUBIMAGE2DPROC)                                  \
+    X(glTexImage3D, PFNGLTEXIMAGE3DPROC)                                          \
+    X(glTexSubImage3D, PFNGLTEXSUBIMAGE3DPROC)                                    \
     X(glTexParameteri, PFNQZGLTEXPARAMETERIPROC)                                  \
     X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                                \
     X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)                          \

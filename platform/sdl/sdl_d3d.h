@@ -9,6 +9,7 @@
 #include "platform_common.h"
 #include "ref_raster.h"
 
+#include <map>
 #include <vector>
 
 namespace sdlplat {
@@ -68,12 +69,26 @@ protected:
     ~SdlDevice() override;
 
 private:
-    // The state a batch of triangles shares; draws with equal keys go into one GL draw.
-    struct BatchKey {
-        IDirect3DBaseTexture8* texture;
-        DWORD blend, srcBlend, destBlend, blendOp, cull;
-        DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-        bool operator==(const BatchKey& o) const;
+    // What one GL draw shares, in GL's terms: the program made for the
+    // texture-stage operations, the array texture, blending and culling.
+    // Consecutive draws with equal state become one GL draw.
+    struct GlState {
+        GLuint program = 0, texture = 0;
+        bool blend = false;
+        GLenum srcFactor = 0, destFactor = 0, equation = 0;
+        DWORD cull = 0;
+        bool operator==(const GlState& o) const;
+    };
+    // A vertex as the GL program reads it; the layer of the array texture rides along.
+    struct GlVertex {
+        float x, y;
+        DWORD diffuse;
+        float u, v, layer;
+    };
+    struct GlBatch {
+        GlState state;
+        GLint first;
+        GLsizei count;
     };
 
     bool CreateBackBuffer(D3DFORMAT format);
@@ -83,9 +98,12 @@ private:
     void ChooseTarget();
     bool CreatePipeline();
     void DestroyPipeline();
-    BatchKey CurrentKey() const;
-    void ApplyKey(const BatchKey& key);
-    void AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v);
+    GLuint Program(uint32_t variant);
+    GlState CurrentState(GLuint program, GLuint texture) const;
+    void Apply(const GlState& state, const GlState* previous);
+    void AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v, float layer);
+    // Hands the frame's pending draws to GL: one vertex upload, then one GL
+    // draw per batch with only the state that changed.
     void Flush();
 
     D3DPRESENT_PARAMETERS params_;
@@ -100,10 +118,10 @@ private:
     DeviceStates states_;
     DWORD vertexShader_ = 0;
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-    GLint uHasTex_ = -1, uColorOp_ = -1, uAlphaOp_ = -1, uTex_ = -1;
-    std::vector<refraster::Vertex> batch_;
-    BatchKey batchKey_{};
+    GLuint glVertexShader_ = 0, vao_ = 0, vbo_ = 0;
+    std::map<uint32_t, GLuint> programs_; // by texture-stage combination
+    std::vector<GlVertex> vertices_;
+    std::vector<GlBatch> batches_;
     unsigned long d3dDraws_ = 0, glDraws_ = 0;
     bool referenceOn_ = false;
     std::vector<uint32_t> reference_;

@@ -1,13 +1,18 @@
 // Drawing on the GL device: render and texture-stage states, pre-transformed
-// triangles of the format 0x144 through one shader pair, and batching of
-// consecutive draws that share all their state into one GL draw.
+// triangles of the format 0x144, and batching. Each texture-stage combination
+// gets its own small program (a software renderer pays for every branch on
+// every pixel); the frame's draws are kept as batches of equal GL state and
+// handed to GL with one vertex upload when the frame is shown, read or
+// cleared, or a texture changes.
 #include "sdl_d3d.h"
 
 #include "sdl_internal.h"
 #include "sdl_texture.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace sdlplat {
 
@@ -17,8 +22,10 @@ const char* const kVertexShader = R"(
 in vec2 aPos;
 in vec4 aColor;
 in vec2 aUv;
+in float aLayer;
 out vec4 vColor;
 out vec2 vUv;
+flat out float vLayer;
 void main()
 {
     // Direct3D puts pixel centres on whole numbers and GL on halves. The extra
@@ -28,37 +35,60 @@ void main()
     gl_Position = vec4(p.x / 320.0 - 1.0, 1.0 - p.y / 240.0, 0.0, 1.0);
     vColor = aColor.zyxw; // the vertex colour is stored B, G, R, A
     vUv = aUv;
+    vLayer = aLayer;
 }
 )";
 
-const char* const kFragmentShader = R"(
-in vec4 vColor;
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform int uHasTex;
-uniform ivec3 uColorOp; // operation, argument 1, argument 2 of stage 0
-uniform ivec3 uAlphaOp;
-vec4 Arg(int a, vec4 tex) { return a == 2 ? tex : vColor; }
-vec4 Op(int op, vec4 a1, vec4 a2)
+// A texture-stage combination as one number: whether a texture is bound, and
+// the colour and alpha operations of stage 0 with whether each argument is the
+// texture (otherwise the vertex colour).
+uint32_t Variant(bool hasTexture, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp, DWORD alphaArg1,
+                 DWORD alphaArg2)
 {
-    if (op == 1) return vColor;
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 5) return min(a1 * a2 * 2.0, vec4(1.0));
-    if (op == 6) return min(a1 * a2 * 4.0, vec4(1.0));
-    if (op == 7) return min(a1 + a2, vec4(1.0));
-    return a1 * a2;
+    // Operations the shaders do not know modulate, as Direct3D's default does.
+    auto op = [](DWORD o) -> uint32_t {
+        return o >= D3DTOP_DISABLE && o <= D3DTOP_ADD ? o : static_cast<uint32_t>(D3DTOP_MODULATE);
+    };
+    auto tex = [](DWORD a) -> uint32_t { return (a & 0xF) == D3DTA_TEXTURE ? 1 : 0; };
+    // A disabled colour stage disables the alpha stage with it.
+    const uint32_t c = op(colorOp);
+    const uint32_t a = c == D3DTOP_DISABLE ? static_cast<uint32_t>(D3DTOP_DISABLE) : op(alphaOp);
+    return (hasTexture ? 1u : 0u) | c << 1 | tex(colorArg1) << 4 | tex(colorArg2) << 5 | a << 6 |
+           tex(alphaArg1) << 9 | tex(alphaArg2) << 10;
 }
-void main()
+
+std::string OpExpression(uint32_t op, bool arg1IsTexture, bool arg2IsTexture)
 {
-    vec4 tex = uHasTex != 0 ? texture(uTex, vUv) : vec4(1.0);
-    vec4 c = Op(uColorOp.x, Arg(uColorOp.y, tex), Arg(uColorOp.z, tex));
-    int alphaOp = uColorOp.x == 1 ? 1 : uAlphaOp.x;
-    vec4 a = Op(alphaOp, Arg(uAlphaOp.y, tex), Arg(uAlphaOp.z, tex));
-    fragColor = vec4(c.rgb, a.a);
+    const std::string a1 = arg1IsTexture ? "t" : "vColor", a2 = arg2IsTexture ? "t" : "vColor";
+    switch (op) {
+    case D3DTOP_DISABLE: return "vColor";
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE2X: return "min(" + a1 + " * " + a2 + " * 2.0, vec4(1.0))";
+    case D3DTOP_MODULATE4X: return "min(" + a1 + " * " + a2 + " * 4.0, vec4(1.0))";
+    case D3DTOP_ADD: return "min(" + a1 + " + " + a2 + ", vec4(1.0))";
+    default: return a1 + " * " + a2;
+    }
 }
-)";
+
+// The fragment shader of one combination: straight-line code, no uniforms but
+// the sampler. Without a texture the texture's colour is a constant white.
+std::string FragmentShader(uint32_t variant)
+{
+    const bool hasTexture = (variant & 1) != 0;
+    const std::string colour = OpExpression((variant >> 1) & 7, (variant >> 4) & 1, (variant >> 5) & 1);
+    const std::string alpha = OpExpression((variant >> 6) & 7, (variant >> 9) & 1, (variant >> 10) & 1);
+    std::string s = "in vec4 vColor;\nin vec2 vUv;\nflat in float vLayer;\nout vec4 fragColor;\n";
+    if (hasTexture)
+        s += "uniform highp sampler2DArray uTex;\n";
+    s += "void main()\n{\n";
+    s += hasTexture ? "    vec4 t = texture(uTex, vec3(vUv, vLayer));\n" : "    const vec4 t = vec4(1.0);\n";
+    if (colour == alpha)
+        s += "    fragColor = " + colour + ";\n";
+    else
+        s += "    fragColor = vec4((" + colour + ").rgb, (" + alpha + ").a);\n";
+    return s + "}\n";
+}
 
 GLuint CompileShader(GLenum type, const char* body)
 {
@@ -108,68 +138,90 @@ GLenum GlBlendOp(DWORD op)
     }
 }
 
-// The TA_ argument as the shader knows it: 2 the texture, anything else the vertex colour.
-int ShaderArg(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? 2 : 0; }
-
 } // namespace
 
-bool SdlDevice::BatchKey::operator==(const BatchKey& o) const
+bool SdlDevice::GlState::operator==(const GlState& o) const
 {
-    return texture == o.texture && blend == o.blend && srcBlend == o.srcBlend && destBlend == o.destBlend &&
-           blendOp == o.blendOp && cull == o.cull && colorOp == o.colorOp && colorArg1 == o.colorArg1 &&
-           colorArg2 == o.colorArg2 && alphaOp == o.alphaOp && alphaArg1 == o.alphaArg1 && alphaArg2 == o.alphaArg2;
+    return program == o.program && texture == o.texture && blend == o.blend && srcFactor == o.srcFactor &&
+           destFactor == o.destFactor && equation == o.equation && cull == o.cull;
 }
 
 bool SdlDevice::CreatePipeline()
 {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0)
+    glVertexShader_ = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    if (glVertexShader_ == 0)
         return false;
-    program_ = gl::glCreateProgram();
-    gl::glAttachShader(program_, vs);
-    gl::glAttachShader(program_, fs);
-    gl::glBindAttribLocation(program_, 0, "aPos");
-    gl::glBindAttribLocation(program_, 1, "aColor");
-    gl::glBindAttribLocation(program_, 2, "aUv");
-    gl::glLinkProgram(program_);
-    gl::glDeleteShader(vs);
-    gl::glDeleteShader(fs);
-    GLint ok = 0;
-    gl::glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        fprintf(stderr, "quilzold: shaders do not link\n");
-        return false;
-    }
-    uTex_ = gl::glGetUniformLocation(program_, "uTex");
-    uHasTex_ = gl::glGetUniformLocation(program_, "uHasTex");
-    uColorOp_ = gl::glGetUniformLocation(program_, "uColorOp");
-    uAlphaOp_ = gl::glGetUniformLocation(program_, "uAlphaOp");
     gl::glGenVertexArrays(1, &vao_);
     gl::glGenBuffers(1, &vbo_);
     gl::glBindVertexArray(vao_);
     gl::glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(refraster::Vertex);
-    gl::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
-    gl::glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
-    for (GLuint i = 0; i < 3; ++i)
+    const GLsizei stride = sizeof(GlVertex);
+    gl::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, x)));
+    gl::glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(GlVertex, diffuse)));
+    gl::glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, u)));
+    gl::glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, layer)));
+    for (GLuint i = 0; i < 4; ++i)
         gl::glEnableVertexAttribArray(i);
-    gl::glUseProgram(program_);
-    gl::glUniform1i(uTex_, 0);
     gl::glDisable(GL_DEPTH_TEST);
+    // The combinations the game's primitives set: a tinted texture and a
+    // Gouraud-shaded fill. Others are made when first drawn.
+    Program(Variant(true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE));
+    Program(Variant(false, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+                    D3DTA_CURRENT));
+    for (const auto& p : programs_)
+        if (p.second == 0)
+            return false;
     return true;
+}
+
+GLuint SdlDevice::Program(uint32_t variant)
+{
+    auto found = programs_.find(variant);
+    if (found != programs_.end())
+        return found->second;
+    GLuint program = 0;
+    const std::string body = FragmentShader(variant);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, body.c_str());
+    if (fs != 0) {
+        program = gl::glCreateProgram();
+        gl::glAttachShader(program, glVertexShader_);
+        gl::glAttachShader(program, fs);
+        gl::glBindAttribLocation(program, 0, "aPos");
+        gl::glBindAttribLocation(program, 1, "aColor");
+        gl::glBindAttribLocation(program, 2, "aUv");
+        gl::glBindAttribLocation(program, 3, "aLayer");
+        gl::glLinkProgram(program);
+        gl::glDeleteShader(fs);
+        GLint ok = 0;
+        gl::glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            fprintf(stderr, "quilzold: shaders do not link\n");
+            gl::glDeleteProgram(program);
+            program = 0;
+        } else if (variant & 1) {
+            gl::glUseProgram(program);
+            gl::glUniform1i(gl::glGetUniformLocation(program, "uTex"), 0);
+        }
+    }
+    // A combination that cannot be made stays 0: its draws show nothing.
+    programs_[variant] = program;
+    return program;
 }
 
 void SdlDevice::DestroyPipeline()
 {
-    if (program_ != 0)
-        gl::glDeleteProgram(program_);
+    for (auto& p : programs_)
+        if (p.second != 0)
+            gl::glDeleteProgram(p.second);
+    programs_.clear();
+    if (glVertexShader_ != 0)
+        gl::glDeleteShader(glVertexShader_);
     if (vbo_ != 0)
         gl::glDeleteBuffers(1, &vbo_);
     if (vao_ != 0)
         gl::glDeleteVertexArrays(1, &vao_);
-    program_ = vbo_ = vao_ = 0;
+    glVertexShader_ = vbo_ = vao_ = 0;
 }
 
 void SdlDevice::EnableReference(bool on)
@@ -212,96 +264,110 @@ HRESULT SdlDevice::SetVertexShader(DWORD handle)
     return D3D_OK;
 }
 
-SdlDevice::BatchKey SdlDevice::CurrentKey() const
+SdlDevice::GlState SdlDevice::CurrentState(GLuint program, GLuint texture) const
 {
-    BatchKey k;
-    k.texture = states_.Texture(0);
-    k.blend = states_.Render(D3DRS_ALPHABLENDENABLE) != 0;
-    k.srcBlend = states_.Render(D3DRS_SRCBLEND);
-    k.destBlend = states_.Render(D3DRS_DESTBLEND);
-    k.blendOp = states_.Render(D3DRS_BLENDOP);
-    // Factors and operation do not matter while blending is off.
-    if (!k.blend)
-        k.srcBlend = k.destBlend = k.blendOp = 0;
-    k.cull = states_.Render(D3DRS_CULLMODE);
-    k.colorOp = states_.Stage(0, D3DTSS_COLOROP);
-    k.colorArg1 = states_.Stage(0, D3DTSS_COLORARG1);
-    k.colorArg2 = states_.Stage(0, D3DTSS_COLORARG2);
-    k.alphaOp = states_.Stage(0, D3DTSS_ALPHAOP);
-    k.alphaArg1 = states_.Stage(0, D3DTSS_ALPHAARG1);
-    k.alphaArg2 = states_.Stage(0, D3DTSS_ALPHAARG2);
-    return k;
-}
-
-void SdlDevice::ApplyKey(const BatchKey& k)
-{
-    if (k.blend) {
-        GLenum src = GlBlendFactor(k.srcBlend), dst = GlBlendFactor(k.destBlend);
+    GlState g;
+    g.program = program;
+    g.texture = texture;
+    g.blend = states_.Render(D3DRS_ALPHABLENDENABLE) != 0;
+    if (g.blend) {
+        const DWORD src = states_.Render(D3DRS_SRCBLEND), dest = states_.Render(D3DRS_DESTBLEND);
+        g.srcFactor = GlBlendFactor(src);
+        g.destFactor = GlBlendFactor(dest);
         // The BOTH factors set the source and the destination factor together.
-        if (k.srcBlend == D3DBLEND_BOTHSRCALPHA) {
-            src = GL_SRC_ALPHA;
-            dst = GL_ONE_MINUS_SRC_ALPHA;
-        } else if (k.srcBlend == D3DBLEND_BOTHINVSRCALPHA) {
-            src = GL_ONE_MINUS_SRC_ALPHA;
-            dst = GL_SRC_ALPHA;
+        if (src == D3DBLEND_BOTHSRCALPHA) {
+            g.srcFactor = GL_SRC_ALPHA;
+            g.destFactor = GL_ONE_MINUS_SRC_ALPHA;
+        } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+            g.srcFactor = GL_ONE_MINUS_SRC_ALPHA;
+            g.destFactor = GL_SRC_ALPHA;
         }
-        gl::glEnable(GL_BLEND);
-        gl::glBlendFunc(src, dst);
-        gl::glBlendEquation(GlBlendOp(k.blendOp));
-    } else {
-        gl::glDisable(GL_BLEND);
+        g.equation = GlBlendOp(states_.Render(D3DRS_BLENDOP));
+        // source x 1 +/- destination x 0 is the source: blending would only
+        // read the destination to throw it away.
+        if (g.srcFactor == GL_ONE && g.destFactor == GL_ZERO &&
+            (g.equation == GL_FUNC_ADD || g.equation == GL_FUNC_SUBTRACT))
+            g.blend = false;
     }
-    // Screen-clockwise triangles are Direct3D's front faces; the flip of y
-    // makes them counter-clockwise, GL's front faces.
-    if (k.cull == D3DCULL_CCW || k.cull == D3DCULL_CW) {
-        gl::glEnable(GL_CULL_FACE);
-        gl::glCullFace(k.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-    } else {
-        gl::glDisable(GL_CULL_FACE);
-    }
-    auto* texture = static_cast<SdlTexture*>(memtex::FromBase(k.texture));
-    gl::glActiveTexture(GL_TEXTURE0);
-    if (texture != nullptr)
-        texture->Bind();
-    gl::glUniform1i(uHasTex_, texture != nullptr ? 1 : 0);
-    gl::glUniform3i(uColorOp_, static_cast<GLint>(k.colorOp), ShaderArg(k.colorArg1), ShaderArg(k.colorArg2));
-    gl::glUniform3i(uAlphaOp_, static_cast<GLint>(k.alphaOp), ShaderArg(k.alphaArg1), ShaderArg(k.alphaArg2));
+    if (!g.blend)
+        g.srcFactor = g.destFactor = g.equation = 0;
+    g.cull = states_.Render(D3DRS_CULLMODE);
+    if (g.cull != D3DCULL_CW && g.cull != D3DCULL_CCW)
+        g.cull = D3DCULL_NONE;
+    return g;
 }
 
-void SdlDevice::AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v)
+void SdlDevice::Apply(const GlState& g, const GlState* previous)
 {
+    if (previous == nullptr || previous->program != g.program)
+        gl::glUseProgram(g.program);
+    if (g.texture != 0 && (previous == nullptr || previous->texture != g.texture))
+        gl::glBindTexture(GL_TEXTURE_2D_ARRAY, g.texture);
+    if (previous == nullptr || previous->blend != g.blend) {
+        if (g.blend)
+            gl::glEnable(GL_BLEND);
+        else
+            gl::glDisable(GL_BLEND);
+    }
+    if (g.blend && (previous == nullptr || !previous->blend || previous->srcFactor != g.srcFactor ||
+                    previous->destFactor != g.destFactor))
+        gl::glBlendFunc(g.srcFactor, g.destFactor);
+    if (g.blend && (previous == nullptr || !previous->blend || previous->equation != g.equation))
+        gl::glBlendEquation(g.equation);
+    if (previous == nullptr || previous->cull != g.cull) {
+        // Screen-clockwise triangles are Direct3D's front faces; the flip of y
+        // makes them counter-clockwise, GL's front faces.
+        if (g.cull == D3DCULL_CCW || g.cull == D3DCULL_CW) {
+            gl::glEnable(GL_CULL_FACE);
+            gl::glCullFace(g.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+        } else {
+            gl::glDisable(GL_CULL_FACE);
+        }
+    }
+}
+
+void SdlDevice::AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v, float layer)
+{
+    auto put = [&](const refraster::Vertex& a) { vertices_.push_back({a.x, a.y, a.diffuse, a.u, a.v, layer}); };
     for (UINT i = 0; i < count; ++i) {
         if (type == D3DPT_TRIANGLELIST) {
-            batch_.insert(batch_.end(), {v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+            put(v[3 * i]);
+            put(v[3 * i + 1]);
+            put(v[3 * i + 2]);
         } else if (type == D3DPT_TRIANGLESTRIP) {
-            if (i % 2 == 0)
-                batch_.insert(batch_.end(), {v[i], v[i + 1], v[i + 2]});
-            else
-                batch_.insert(batch_.end(), {v[i + 1], v[i], v[i + 2]});
+            put(v[i + (i % 2)]);
+            put(v[i + 1 - (i % 2)]);
+            put(v[i + 2]);
         } else {
-            batch_.insert(batch_.end(), {v[0], v[i + 1], v[i + 2]});
+            put(v[0]);
+            put(v[i + 1]);
+            put(v[i + 2]);
         }
     }
 }
 
 void SdlDevice::Flush()
 {
-    if (batch_.empty())
+    if (batches_.empty())
         return;
     gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     gl::glViewport(0, 0, 640, 480);
-    gl::glUseProgram(program_);
     gl::glBindVertexArray(vao_);
-    ApplyKey(batchKey_);
     gl::glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(refraster::Vertex)),
-                     batch_.data(), GL_STREAM_DRAW);
-    gl::glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
-    ++glDraws_;
-    batch_.clear();
-    if (batchKey_.texture != nullptr)
-        batchKey_.texture->Release();
-    batchKey_.texture = nullptr;
+    gl::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GlVertex)), vertices_.data(),
+                     GL_STREAM_DRAW);
+    gl::glActiveTexture(GL_TEXTURE0);
+    const GlState* previous = nullptr;
+    for (const GlBatch& b : batches_) {
+        if (b.state.program == 0)
+            continue;
+        Apply(b.state, previous);
+        previous = &b.state;
+        gl::glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++glDraws_;
+    }
+    batches_.clear();
+    vertices_.clear();
 }
 
 HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride)
@@ -312,23 +378,24 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
         return D3DERR_INVALIDCALL; // the game draws triangles only
     ++d3dDraws_;
     const auto* v = static_cast<const refraster::Vertex*>(vertices);
-    const BatchKey key = CurrentKey();
     // A texture changed since its upload must not change what earlier draws
-    // show: they are drawn first, then the new content goes up.
-    auto* texture = static_cast<SdlTexture*>(memtex::FromBase(key.texture));
+    // show: they go to GL first, then the new content goes up.
+    auto* texture = static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0)));
     if (texture != nullptr && texture->NeedsUpload()) {
         Flush();
         gl::glActiveTexture(GL_TEXTURE0);
         texture->Upload();
     }
-    if (!batch_.empty() && !(key == batchKey_))
-        Flush();
-    if (batch_.empty()) {
-        batchKey_ = key;
-        if (batchKey_.texture != nullptr)
-            batchKey_.texture->AddRef();
-    }
-    AppendTriangles(type, count, v);
+    const GLuint program =
+        Program(Variant(texture != nullptr, states_.Stage(0, D3DTSS_COLOROP), states_.Stage(0, D3DTSS_COLORARG1),
+                        states_.Stage(0, D3DTSS_COLORARG2), states_.Stage(0, D3DTSS_ALPHAOP),
+                        states_.Stage(0, D3DTSS_ALPHAARG1), states_.Stage(0, D3DTSS_ALPHAARG2)));
+    const GlState state = CurrentState(program, texture != nullptr ? texture->ArrayName() : 0);
+    if (batches_.empty() || !(batches_.back().state == state))
+        batches_.push_back({state, static_cast<GLint>(vertices_.size()), 0});
+    const size_t before = vertices_.size();
+    AppendTriangles(type, count, v, texture != nullptr ? static_cast<float>(texture->Layer()) : 0.0f);
+    batches_.back().count += static_cast<GLsizei>(vertices_.size() - before);
     if (referenceOn_)
         refraster::RasterDraw({reference_.data(), 640, 480}, states_.DrawState(), type, count, v);
     return D3D_OK;

@@ -1,45 +1,144 @@
 // GL textures behind the device's managed textures. Every format is uploaded as
 // 8-bit RGBA, widened exactly as Direct3D shows it (4-bit x as x * 17, X
 // formats opaque), so the pixels on screen are the ones the format holds.
+// Textures of one size live in the layers of shared GL array textures (pages):
+// the 64x64 tiles of every large picture, say, are one GL texture, so the game's
+// one-draw-per-tile becomes one GL draw per run of equal blend state.
 #include "sdl_texture.h"
 
 #include "pixel_formats.h"
 #include "sdl_d3d.h"
 #include "sdl_internal.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace sdlplat {
 
-SdlTexture::~SdlTexture()
+// One GL array texture whose layers hold textures of one size. It starts small
+// and doubles (re-uploading its textures from their CPU copies) up to a limit;
+// a full page at its limit gets a sibling.
+struct TexturePage {
+    UINT width, height;
+    GLuint name = 0;
+    std::vector<SdlTexture*> layers; // null: free
+    int maxLayers;
+
+    TexturePage(UINT w, UINT h, int limit) : width(w), height(h), maxLayers(limit) {}
+
+    int FreeLayer() const
+    {
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (layers[i] == nullptr)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Allocates storage for `count` layers and writes every texture it holds.
+    void Allocate(int count)
+    {
+        if (name != 0)
+            gl::glDeleteTextures(1, &name);
+        gl::glGenTextures(1, &name);
+        gl::glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+        gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        gl::glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                         count, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        layers.resize(static_cast<size_t>(count), nullptr);
+        for (SdlTexture* t : layers)
+            if (t != nullptr)
+                t->WriteLayer();
+    }
+};
+
+namespace {
+
+std::vector<std::unique_ptr<TexturePage>> pages;
+
+// Layers per page: as many as the renderer allows, but no more than about
+// 16 MB per page, so one odd large texture does not reserve a huge array.
+int LayerLimit(UINT w, UINT h)
 {
-    if (name_ != 0 && GlContext() != nullptr)
-        gl::glDeleteTextures(1, &name_);
+    GLint maxLayers = 256;
+    gl::glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    const size_t budget = std::max<size_t>(1, (16u << 20) / bytes);
+    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(maxLayers), budget)));
 }
 
-void SdlTexture::Bind()
+bool Empty(const TexturePage& p)
 {
-    if (name_ == 0)
-        Upload();
-    else
-        gl::glBindTexture(GL_TEXTURE_2D, name_);
+    return std::all_of(p.layers.begin(), p.layers.end(), [](SdlTexture* t) { return t == nullptr; });
 }
+
+// A page of the size with a free layer, growing or adding one when needed.
+// Empty pages of other sizes are given back on the way.
+TexturePage* PageWithRoom(UINT w, UINT h, int* layer)
+{
+    pages.erase(std::remove_if(pages.begin(), pages.end(),
+                               [&](const std::unique_ptr<TexturePage>& p) {
+                                   if ((p->width == w && p->height == h) || !Empty(*p))
+                                       return false;
+                                   gl::glDeleteTextures(1, &p->name);
+                                   return true;
+                               }),
+                pages.end());
+    for (auto& p : pages) {
+        if (p->width != w || p->height != h)
+            continue;
+        *layer = p->FreeLayer();
+        if (*layer >= 0)
+            return p.get();
+        const int size = static_cast<int>(p->layers.size());
+        if (size < p->maxLayers) {
+            p->Allocate(std::min(size * 2, p->maxLayers));
+            *layer = size;
+            return p.get();
+        }
+    }
+    pages.push_back(std::make_unique<TexturePage>(w, h, LayerLimit(w, h)));
+    TexturePage* p = pages.back().get();
+    p->Allocate(std::min(4, p->maxLayers));
+    *layer = 0;
+    return p;
+}
+
+} // namespace
+
+size_t SdlTexture::PageCount() { return pages.size(); }
+
+SdlTexture::~SdlTexture()
+{
+    // The layer's pixels stay until another texture is written there, which
+    // waits for the draws still pending (see Upload); for the same reason an
+    // empty page goes only when a later upload looks for room.
+    if (page_ != nullptr)
+        page_->layers[static_cast<size_t>(layer_)] = nullptr;
+}
+
+GLuint SdlTexture::ArrayName() const { return page_ != nullptr ? page_->name : 0; }
 
 void SdlTexture::Upload()
 {
-    if (name_ == 0) {
-        gl::glGenTextures(1, &name_);
-        gl::glBindTexture(GL_TEXTURE_2D, name_);
-        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    } else {
-        gl::glBindTexture(GL_TEXTURE_2D, name_);
+    if (page_ == nullptr) {
+        memtex::MemSurface* level = Level(0);
+        int layer = -1;
+        TexturePage* page = PageWithRoom(level->Width(), level->Height(), &layer);
+        page->layers[static_cast<size_t>(layer)] = this;
+        page_ = page;
+        layer_ = layer;
     }
-    if (uploaded_ == Version())
-        return;
+    if (uploaded_ != Version())
+        WriteLayer();
+}
+
+void SdlTexture::WriteLayer()
+{
     memtex::MemSurface* level = Level(0);
     const UINT w = level->Width(), h = level->Height();
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
@@ -55,9 +154,10 @@ void SdlTexture::Upload()
             out[3] = static_cast<uint8_t>(c >> 24);
         }
     }
+    gl::glBindTexture(GL_TEXTURE_2D_ARRAY, page_->name);
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba.data());
+    gl::glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer_, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1,
+                        GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     uploaded_ = Version();
 }
 

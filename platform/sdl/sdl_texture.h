@@ -1,5 +1,6 @@
-// Textures of the GL device: the managed pool's CPU copy, uploaded to a GL
-// texture when a draw needs it after a change.
+// Textures of the GL device: the managed pool's CPU copy, uploaded when a draw
+// needs it after a change into one layer of a GL array texture that all
+// textures of its size share, so draws of different textures can be one GL draw.
 #pragma once
 
 #include "gl_loader.h"
@@ -7,23 +8,36 @@
 
 namespace sdlplat {
 
+struct TexturePage;
+
 class SdlTexture : public memtex::MemTexture {
 public:
     SdlTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format, D3DPOOL pool)
         : MemTexture(device, width, height, levels, format, pool)
     {
     }
-    // True when the GL copy is older than the CPU copy.
-    bool NeedsUpload() const { return name_ == 0 || uploaded_ != Version(); }
-    // Brings the GL copy up to date (binding it to the active unit).
+    // True when the GL copy is older than the CPU copy (or there is none yet).
+    bool NeedsUpload() const { return page_ == nullptr || uploaded_ != Version(); }
+    // Brings the GL copy up to date. It may write a layer that a draw not yet
+    // handed to GL still samples, or move a whole array: the device hands its
+    // pending draws to GL first.
     void Upload();
-    void Bind();
+    // The array texture and layer that hold the GL copy (after Upload).
+    GLuint ArrayName() const;
+    int Layer() const { return layer_; }
+
+    // How many array textures exist now (tests, benchmarks).
+    static size_t PageCount();
 
 protected:
     ~SdlTexture() override;
 
 private:
-    GLuint name_ = 0;
+    friend struct TexturePage;
+    void WriteLayer();
+
+    TexturePage* page_ = nullptr;
+    int layer_ = -1;
     unsigned uploaded_ = 0;
 };
 
