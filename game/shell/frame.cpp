@@ -7,6 +7,7 @@
 
 #include "gfx/graphic.h"
 #include "gfx/logs.h"
+#include "play/ranking.h"
 #include "shell/main.h"
 #include "shell/scene.h"
 #include "win32.h"
@@ -24,11 +25,13 @@ char captionText[128];
 namespace {
 
 // After a lost device or a failed present. A reset that fails is fatal: the
-// message goes to error.log and the process ends (the ranking keeps its file).
+// message goes to error.log and the process ends, but not before the ranking
+// is saved, so a high score set in this run survives the lost display.
 void RecoverDevice()
 {
     if (FAILED(graphic.device->Reset(&graphic.presentParams))) {
         ErrorLogPrint("デバイスロストから復帰できません");
+        RankingSaveOnFatalExit();
         ExitProcess(0);
     }
     GraphicAfterReset();

@@ -7,8 +7,11 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/graphic.h"
 #include "gfx/logs.h"
+#include "effects/floating_text.h"
+#include "effects/particles.h"
 #include "input/input.h"
 #include "play/game_state.h"
+#include "play/ranking.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
 #include "render/quad.h"
@@ -105,11 +108,11 @@ void StartUp()
     GraphicInit(mainWindow, fullScreenAtStart != 0);
     InitImagePool(graphic.device, graphic.textureFormat);
     InitLargeImages(graphic.device, textureSavingMode ? D3DFMT_A4R4G4B4 : graphic.textureFormat);
-    // floating texts: FloatingTextClearAll()
+    FloatingTextClearAll();
     BitmapFontReset();
     musicPlayer.Init(mainWindow);
     SetFillDevice(graphic.device);
-    // ranking: RankingLoad()
+    RankingLoad();
     SetActiveWindow(mainWindow);
     InputInit(mainWindow);
     elapsedMs = 0;
@@ -121,11 +124,11 @@ void StartUp()
 
 void ShutDown()
 {
-    // RankingSave();
+    RankingSave();
     InputRelease();
     ReleaseImagePool();
     ReleaseLargeImages();
-    // ParticleClearAll();
+    ParticleClearAll();
     GraphicRelease();
     delete soundEffects;
     soundEffects = nullptr;

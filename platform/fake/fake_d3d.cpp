@@ -92,6 +92,8 @@ HRESULT FakeDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     Log("Present");
     ++presents_;
+    if (state().config.onPresent)
+        state().config.onPresent();
     auto& q = state().config.presentResults;
     if (q.empty())
         return D3D_OK;
@@ -199,6 +201,8 @@ HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     if (vertices == nullptr || primitiveCount == 0 || count == 0 || vertexShader_ != 0x144 ||
         stride != sizeof(refraster::Vertex))
         return D3DERR_INVALIDCALL;
+    if (!state().config.recordDraws)
+        return D3D_OK;
     DrawRecord r;
     r.type = type;
     r.primitives = primitiveCount;

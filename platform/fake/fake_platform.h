@@ -66,6 +66,13 @@ struct Config {
     // Frame metrics of the fake window system.
     int fixedFrameX = 3, fixedFrameY = 3, captionHeight = 19;
     int screenWidth = 1024, screenHeight = 768;
+    // Called by every Present, after the frame's scene work and before a
+    // requested scene switch: where a replay reads the game's state and sets
+    // the keys of the next frame.
+    std::function<void()> onPresent;
+    // False: draws are neither recorded nor rasterised (long replays and
+    // benchmarks of the game logic).
+    bool recordDraws = true;
 };
 
 // One DrawPrimitiveUP as the device saw it: the vertices of the format 0x144

@@ -419,6 +419,8 @@ void SdlDevice::PaceEmulatedVsync()
 
 HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
+    // The game's step for this frame has run: a scripted keyboard moves on.
+    InputFramePresented();
     if (lost_)
         return D3DERR_DEVICELOST;
     Flush();

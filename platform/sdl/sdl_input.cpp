@@ -3,10 +3,15 @@
 // the bottom face button and steer X/Y with the D-pad as well as the stick.
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dinput8.h"
+#include "input_script.h"
 #include "platform_common.h"
 #include "sdl_internal.h"
 #include "sdl_keys.h"
@@ -14,6 +19,34 @@
 namespace sdlplat {
 
 namespace {
+
+// QUILZOLD_SCRIPT: the keyboard reports the script's keys of the current drawn
+// frame instead of the real keys. QUILZOLD_RECORD: the keys each drawn frame
+// read are written as such a script.
+struct KeyboardScript {
+    InputScript script;
+    uint32_t frame = 1;
+};
+
+struct KeyboardRecording {
+    InputRecorder recorder;
+    uint32_t frame = 1;
+    uint8_t keys = 0;
+};
+
+KeyboardScript* activeScript;
+KeyboardRecording* activeRecording;
+
+KeyboardScript* ActiveScript()
+{
+    return activeScript;
+}
+
+void RecordKeys(const BYTE* keys)
+{
+    if (activeRecording != nullptr)
+        activeRecording->keys = ScriptKeysOfKeyboard(keys);
+}
 
 constexpr int kAxisSlots = 8; // X Y Z Rx Ry Rz and two sliders
 const GUID* const kAxisGuids[kAxisSlots] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
@@ -134,6 +167,11 @@ public:
             return hr;
         BYTE* keys = static_cast<BYTE*>(data);
         std::memset(keys, 0, 256);
+        if (KeyboardScript* script = ActiveScript()) {
+            script->script.FillKeyboard(script->frame, keys);
+            RecordKeys(keys);
+            return DI_OK;
+        }
         int count = 0;
         const Uint8* down = SDL_GetKeyboardState(&count);
         for (int sc = 0; sc < count; ++sc) {
@@ -143,6 +181,7 @@ public:
             if (dik != 0)
                 keys[dik] = 0x80;
         }
+        RecordKeys(keys);
         return DI_OK;
     }
 
@@ -419,6 +458,45 @@ public:
 };
 
 } // namespace
+
+bool InputScriptsFromEnvironment()
+{
+    if (const char* path = getenv("QUILZOLD_SCRIPT"); path != nullptr && *path != '\0') {
+        static KeyboardScript script;
+        std::string error;
+        if (!script.script.Load(path, &error)) {
+            fprintf(stderr, "quilzold: QUILZOLD_SCRIPT %s\n", error.c_str());
+            return false;
+        }
+        activeScript = &script;
+    }
+    if (const char* path = getenv("QUILZOLD_RECORD"); path != nullptr && *path != '\0') {
+        static KeyboardRecording recording;
+        if (!recording.recorder.Open(path)) {
+            fprintf(stderr, "quilzold: QUILZOLD_RECORD %s: %s\n", path, strerror(errno));
+            return false;
+        }
+        activeRecording = &recording;
+    }
+    return true;
+}
+
+void InputFramePresented()
+{
+    if (activeScript != nullptr)
+        activeScript->frame += 1;
+    if (activeRecording != nullptr) {
+        activeRecording->recorder.Frame(activeRecording->frame, activeRecording->keys);
+        activeRecording->frame += 1;
+        activeRecording->keys = 0;
+    }
+}
+
+void InputScriptsClose()
+{
+    if (activeRecording != nullptr)
+        activeRecording->recorder.Close();
+}
 
 } // namespace sdlplat
 

@@ -46,6 +46,15 @@ void WaitForNextMillisecond();
 // Set by the signal handler; PeekMessageA turns it into WM_CLOSE.
 extern volatile int closeSignal;
 
+// Called by every Present: counts drawn frames for a scripted or recorded
+// keyboard (QUILZOLD_SCRIPT, QUILZOLD_RECORD).
+void InputFramePresented();
+// Reads QUILZOLD_SCRIPT and opens QUILZOLD_RECORD; false (with a message on
+// stderr) when the script has a bad line or the recording cannot be written.
+bool InputScriptsFromEnvironment();
+// Writes the last span of a recording.
+void InputScriptsClose();
+
 } // namespace sdlplat
 
 namespace sdlplat {

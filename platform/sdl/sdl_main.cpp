@@ -35,6 +35,12 @@ int main(int, char**)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 
+    // A bad input script is a clear error before any window opens.
+    if (!sdlplat::InputScriptsFromEnvironment())
+        return 2;
+
     char commandLine[] = "";
-    return WinMain(reinterpret_cast<HINSTANCE>(uintptr_t{0x400000}), nullptr, commandLine, 1);
+    const int result = WinMain(reinterpret_cast<HINSTANCE>(uintptr_t{0x400000}), nullptr, commandLine, 1);
+    sdlplat::InputScriptsClose();
+    return result;
 }

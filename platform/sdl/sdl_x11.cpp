@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace sdlplat {
@@ -17,13 +19,15 @@ namespace {
 // When the X server goes away (a logout, a killed server) Xlib's own handler
 // calls exit(), and SDL's exit handler then waits for events on the dead
 // connection for ever, burning a core and deaf to SIGTERM. Nothing can be shown
-// or saved through a display that is gone: end the process at once instead.
+// through a display that is gone: end the process at once instead, through
+// quick_exit, which skips the exit handlers but runs the ones registered with
+// at_quick_exit (the game saves its ranking there).
 int OnDisplayLost(Display*)
 {
     static const char kMessage[] = "quilzold: the connection to the display was lost\n";
     ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     (void)written;
-    _exit(1);
+    std::quick_exit(1);
 }
 
 // Installed before main(), so it is in place before SDL opens the display; the

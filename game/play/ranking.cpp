@@ -1,0 +1,239 @@
+// The ranking table, its file and its scene.
+#include "play/ranking.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "gfx/bitmap_font.h"
+#include "gfx/logs.h"
+#include "input/input.h"
+#include "play/sound_cue.h"
+#include "render/large_image.h"
+#include "render/quad.h"
+#include "shell/scene.h"
+#include "sound/music.h"
+
+const char* const kRankingFileName = "ranking.qzr";
+
+RankingTable rankingTable = RankingDefaultTable();
+unsigned rankingFrame;
+
+namespace {
+
+const char* const kRankingTempName = "ranking.qzr.tmp";
+
+bool rankingLoaded;
+
+void PutWord(unsigned char* p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t GetWord(const unsigned char* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Writes the whole image to a new file and syncs it; false on any failure.
+bool WriteSynced(const char* name, const unsigned char* bytes, size_t size)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
+}
+
+// The rename itself lives in the folder's entry: sync the folder too, so a
+// power cut right after the save cannot bring the old name back.
+void SyncWorkingFolder()
+{
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+RankingTable RankingDefaultTable()
+{
+    RankingTable table{};
+    for (int i = 0; i < kRankingEntries; ++i)
+        table.entries[i] = RankingEntry{i + 1, static_cast<uint32_t>(5000 - 200 * i), 5 - i / 4, 0};
+    return table;
+}
+
+void RankingComputeCheck(const RankingTable& table, uint32_t out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    for (int i = 0; i < kRankingEntries; ++i) {
+        const uint32_t index = static_cast<uint32_t>(i);
+        out[0] ^= static_cast<uint32_t>(table.entries[i].rank) + index;
+        out[1] ^= table.entries[i].score + index;
+        out[2] ^= static_cast<uint32_t>(table.entries[i].level) + index;
+    }
+}
+
+void RankingToBytes(const RankingTable& table, unsigned char out[kRankingFileSize])
+{
+    for (int i = 0; i < kRankingEntries; ++i) {
+        unsigned char* p = out + 16 * i;
+        PutWord(p, static_cast<uint32_t>(table.entries[i].rank));
+        PutWord(p + 4, table.entries[i].score);
+        PutWord(p + 8, static_cast<uint32_t>(table.entries[i].level));
+        PutWord(p + 12, static_cast<uint32_t>(table.entries[i].reserved));
+    }
+    for (int k = 0; k < 3; ++k)
+        PutWord(out + 320 + 4 * k, table.check[k]);
+    PutWord(out + 332, table.checkReserved);
+}
+
+RankingTable RankingFromBytes(const unsigned char in[kRankingFileSize])
+{
+    RankingTable table{};
+    for (int i = 0; i < kRankingEntries; ++i) {
+        const unsigned char* p = in + 16 * i;
+        table.entries[i].rank = static_cast<int32_t>(GetWord(p));
+        table.entries[i].score = GetWord(p + 4);
+        table.entries[i].level = static_cast<int32_t>(GetWord(p + 8));
+        table.entries[i].reserved = static_cast<int32_t>(GetWord(p + 12));
+    }
+    for (int k = 0; k < 3; ++k)
+        table.check[k] = GetWord(in + 320 + 4 * k);
+    table.checkReserved = GetWord(in + 332);
+    return table;
+}
+
+void RankingLoad()
+{
+    // From here on every way out keeps the table: a lost display ends the
+    // process through quick_exit, which runs this and nothing else.
+    if (!rankingLoaded)
+        at_quick_exit(RankingSaveOnFatalExit);
+    rankingLoaded = true;
+    // The file is read over the table in memory; without a file the table
+    // keeps what it holds and its check words decide.
+    unsigned char bytes[kRankingFileSize + 1];
+    RankingToBytes(rankingTable, bytes);
+    bool wrongSize = false;
+    if (FILE* f = fopen(kRankingFileName, "rb")) {
+        wrongSize = fread(bytes, 1, sizeof bytes, f) != kRankingFileSize;
+        fclose(f);
+    }
+    RankingTable read = RankingFromBytes(bytes);
+    uint32_t check[3];
+    RankingComputeCheck(read, check);
+    // The game only ever writes whole 336-byte files: a shorter or longer one
+    // is damaged even where the check words it still holds agree.
+    if (wrongSize || check[0] != read.check[0] || check[1] != read.check[1] || check[2] != read.check[2]) {
+        ErrorLogPrint("Ranking Data Error!");
+        read = RankingDefaultTable();
+    }
+    rankingTable = read;
+}
+
+void RankingSave()
+{
+    RankingComputeCheck(rankingTable, rankingTable.check);
+    unsigned char bytes[kRankingFileSize];
+    RankingToBytes(rankingTable, bytes);
+    if (!WriteSynced(kRankingTempName, bytes, sizeof bytes) || rename(kRankingTempName, kRankingFileName) != 0) {
+        unlink(kRankingTempName);
+        return;
+    }
+    SyncWorkingFolder();
+}
+
+void RankingSaveOnFatalExit()
+{
+    if (rankingLoaded)
+        RankingSave();
+}
+
+int RankingInsert(uint32_t score, int level)
+{
+    // The new result sinks into place; the old last entry drops out. An equal
+    // score goes below the older one. Ranks stay with their lines.
+    uint32_t carryScore = score;
+    int32_t carryLevel = level;
+    for (RankingEntry& e : rankingTable.entries) {
+        if (e.score < carryScore) {
+            const uint32_t s = e.score;
+            const int32_t l = e.level;
+            e.score = carryScore;
+            e.level = carryLevel;
+            carryScore = s;
+            carryLevel = l;
+        }
+    }
+    uint32_t current = rankingTable.entries[0].score;
+    int place = 1;
+    for (int i = 0; i < kRankingEntries; ++i) {
+        if (current > rankingTable.entries[i].score) {
+            place = i + 1;
+            current = rankingTable.entries[i].score;
+        }
+        rankingTable.entries[i].rank = place;
+    }
+    for (int i = 0; i < kRankingEntries; ++i)
+        if (rankingTable.entries[i].score == score && rankingTable.entries[i].level == level)
+            return i + 1;
+    return 0;
+}
+
+void RankingInit()
+{
+    rankingFrame = 0;
+    LoadLargeImage(1, "image\\rank.png");
+    // From the title the title music simply goes on.
+    if (GetSceneParam() != -1)
+        musicPlayer.Play("music\\v_bgm01.mp3", 0);
+}
+
+void RankingFrame()
+{
+    rankingFrame += 1;
+    if ((InputRead(0) | InputRead(1)) & Push1) {
+        SoundCue("sound\\push.wav");
+        RequestScene(SceneTitle, -1);
+    }
+    DrawLargeImage(1, 0, 0);
+    for (int i = 0; i < kRankingEntries; ++i) {
+        const int column = i / 10, line = i % 10;
+        // Every line swings by up to 4 pixels, each a little behind the one above.
+        const float wobble =
+            static_cast<float>(4.0 * sin(static_cast<double>(3 * rankingFrame + 36 * i) * 3.14 / 90.0));
+        const float x = static_cast<float>(288 * column + 52) + wobble;
+        const float y = static_cast<float>(32 * line);
+        if (i + 1 == GetSceneParam())
+            FillScreenGradient(static_cast<float>(288 * column + 40) + wobble, y + 110, x + 256, y + 126, 0x00FFFF00,
+                               0x00FFFF00, 0xFFFFFF00, 0xFFFFFF00, BlendAlpha);
+        char text[64];
+        const RankingEntry& e = rankingTable.entries[i];
+        snprintf(text, sizeof text, "%02d %08d %03d", e.rank, static_cast<int>(e.score), e.level);
+        BitmapFontDraw(3, x, y + 96, 0xFFFFFFFF, text);
+    }
+}
+
+void RankingEnd()
+{
+    rankingFrame = 0;
+}

@@ -1,0 +1,53 @@
+// The twenty best results (score and stage reached), the check-worded file
+// "ranking.qzr" they live in, and the ranking scene that shows them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RankingEntry {
+    int32_t rank; // place shown, 1-based; equal scores share a place
+    uint32_t score;
+    int32_t level;
+    int32_t reserved;
+};
+
+constexpr int kRankingEntries = 20;
+
+struct RankingTable {
+    RankingEntry entries[kRankingEntries];
+    uint32_t check[3];
+    uint32_t checkReserved; // kept as read, written back unchanged
+};
+
+constexpr size_t kRankingFileSize = 336;
+extern const char* const kRankingFileName;
+
+extern RankingTable rankingTable;
+extern unsigned rankingFrame;
+
+// The built-in table: 5000, 4800, ... 1200 with levels 5, 5, 5, 5, 4 ... 1 and
+// check words 0.
+RankingTable RankingDefaultTable();
+// The three check words of a table's entries.
+void RankingComputeCheck(const RankingTable& table, uint32_t out[3]);
+// The file image of a table, little-endian, and back.
+void RankingToBytes(const RankingTable& table, unsigned char out[kRankingFileSize]);
+RankingTable RankingFromBytes(const unsigned char in[kRankingFileSize]);
+
+// Reads "ranking.qzr"; a missing, damaged or wrongly sized file leaves the
+// default table and writes "Ranking Data Error!" to error.log.
+void RankingLoad();
+// Writes the table with fresh check words. The file is replaced in one step
+// (written beside it, synced, renamed over it), so a crash or power cut leaves
+// the old table or the new one, never a torn file. Failures are silent.
+void RankingSave();
+// Saves when the table was loaded in this run; for the ways out that skip the
+// normal shutdown (a fatal device loss, a lost display).
+void RankingSaveOnFatalExit();
+// Enters a result; returns its 1-based place or 0 when it did not enter.
+int RankingInsert(uint32_t score, int level);
+
+void RankingInit();
+void RankingFrame();
+void RankingEnd();

@@ -1,0 +1,18 @@
+// The stage, where the game is played, and the stage-clear scene that shows
+// the frozen field with its banner before the next stage (or the ending).
+#pragma once
+
+extern unsigned stageFrame;
+extern int missPause;
+extern int missTimer;
+extern unsigned clearFrame;
+
+void StageInit();
+void StageFrame();
+void StageEnd();
+void StageClearInit();
+void StageClearFrame();
+void StageClearEnd();
+
+// The playfield and the side panel; f drives the blinking and the life icons.
+void StageDrawField(unsigned f);

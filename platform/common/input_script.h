@@ -1,0 +1,56 @@
+// Scripts of held keys, indexed by drawn frame: what the replay program and the
+// real game under QUILZOLD_SCRIPT feed the keyboard, and what QUILZOLD_RECORD
+// writes. One span a line, "FROM TO key...": the keys are held during drawn
+// frames FROM to TO inclusive (frame 1 is the first frame the game presents).
+// Keys are left right up down z x c v; '#' starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One bit per key, in the order of kScriptKeyNames.
+constexpr int kScriptKeys = 8;
+extern const char* const kScriptKeyNames[kScriptKeys];
+// The keyboard scan code (DIK) each key stands for.
+extern const unsigned char kScriptKeyCodes[kScriptKeys];
+
+struct ScriptSpan {
+    uint32_t from, to;
+    uint8_t keys;
+};
+
+class InputScript {
+public:
+    // False with a message naming the line when the text has a bad line.
+    bool Parse(const std::string& text, std::string* error);
+    bool Load(const char* path, std::string* error);
+    // The keys held during drawn frame `frame` (several spans may overlap).
+    uint8_t KeysAt(uint32_t frame) const;
+    // Sets the 256-byte keyboard state of a frame: 0x80 for each held key.
+    void FillKeyboard(uint32_t frame, unsigned char state[256]) const;
+    const std::vector<ScriptSpan>& Spans() const { return spans_; }
+
+private:
+    std::vector<ScriptSpan> spans_;
+};
+
+// The keys of a 256-byte keyboard state as script bits.
+uint8_t ScriptKeysOfKeyboard(const unsigned char state[256]);
+
+// Writes the keys held in each drawn frame as spans, one line per run of equal
+// frames, flushed as each span ends so a game cut short keeps what was played.
+class InputRecorder {
+public:
+    ~InputRecorder() { Close(); }
+    bool Open(const char* path);
+    void Frame(uint32_t frame, uint8_t keys);
+    void Close();
+
+private:
+    void WriteSpan();
+    FILE* file_ = nullptr;
+    bool open_ = false;
+    ScriptSpan span_{0, 0, 0};
+};

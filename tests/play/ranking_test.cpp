@@ -1,0 +1,207 @@
+// The ranking table: insertion, the file with its check words, damaged files,
+// and saves that survive being killed at any moment.
+#include "game_fixture.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "play/ranking.h"
+
+namespace {
+
+class RankingTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        rankingTable = RankingDefaultTable();
+    }
+    static bool LoadedCleanly()
+    {
+        RankingLoad();
+        for (const std::string& line : ErrorLines())
+            if (line.find("Ranking Data Error!") != std::string::npos)
+                return false;
+        return true;
+    }
+};
+
+void PutLe(std::string* out, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out->push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
+}
+
+// The file of the built-in table, worked out from its description: scores
+// 5000 down by 200, levels 5 down by one every four lines, and each check
+// word the XOR of (field + line index).
+std::string DefaultFileBytes()
+{
+    std::string bytes;
+    uint32_t checkRank = 0, checkScore = 0, checkLevel = 0;
+    for (uint32_t i = 0; i < 20; ++i) {
+        const uint32_t rank = i + 1, score = 5000 - 200 * i, level = 5 - i / 4;
+        PutLe(&bytes, rank);
+        PutLe(&bytes, score);
+        PutLe(&bytes, level);
+        PutLe(&bytes, 0);
+        checkRank ^= rank + i;
+        checkScore ^= score + i;
+        checkLevel ^= level + i;
+    }
+    PutLe(&bytes, checkRank);
+    PutLe(&bytes, checkScore);
+    PutLe(&bytes, checkLevel);
+    PutLe(&bytes, 0);
+    return bytes;
+}
+
+TEST_F(RankingTest, DefaultTableIsSavedAsWorkedOutByHand)
+{
+    RankingSave();
+    const std::string bytes = ReadFile("ranking.qzr");
+    ASSERT_EQ(bytes.size(), 336u);
+    EXPECT_EQ(bytes, DefaultFileBytes());
+    // The replacement file is renamed into place, never left beside it.
+    EXPECT_FALSE(FileExists("ranking.qzr.tmp"));
+}
+
+struct InsertCase {
+    const char* name;
+    uint32_t score;
+    int level;
+    int place;
+    // Expected (score, level, rank) of some lines afterwards.
+    std::vector<std::tuple<int, uint32_t, int, int>> lines;
+};
+
+TEST_F(RankingTest, InsertSinksTheResultIntoPlace)
+{
+    const InsertCase cases[] = {
+        {"equal score goes below the older one", 4800, 3, 3,
+         {{1, 4800, 5, 2}, {2, 4800, 3, 2}, {3, 4600, 5, 4}, {19, 1400, 1, 20}}},
+        {"equal score and level: the older line's place", 4800, 5, 2, {{1, 4800, 5, 2}, {2, 4800, 5, 2}}},
+        {"a new best", 9000, 7, 1, {{0, 9000, 7, 1}, {1, 5000, 5, 2}, {19, 1400, 1, 20}}},
+        {"too low to enter", 100, 1, 0, {{0, 5000, 5, 1}, {19, 1200, 1, 20}}},
+        {"last place is taken by an equal older line", 1200, 1, 20, {{19, 1200, 1, 20}}},
+        {"between two lines", 1300, 2, 20, {{18, 1400, 1, 19}, {19, 1300, 2, 20}}},
+    };
+    for (const InsertCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rankingTable = RankingDefaultTable();
+        EXPECT_EQ(RankingInsert(c.score, c.level), c.place);
+        for (const auto& [index, score, level, rank] : c.lines) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(rankingTable.entries[index].score, score);
+            EXPECT_EQ(rankingTable.entries[index].level, level);
+            EXPECT_EQ(rankingTable.entries[index].rank, rank);
+        }
+    }
+    // Too low to enter changes nothing at all.
+    rankingTable = RankingDefaultTable();
+    RankingInsert(100, 1);
+    const RankingTable defaults = RankingDefaultTable();
+    EXPECT_EQ(memcmp(&rankingTable, &defaults, sizeof defaults), 0);
+}
+
+TEST_F(RankingTest, SavedTableReadsBackAndKeepsItsReservedWord)
+{
+    std::string bytes = DefaultFileBytes();
+    bytes[332] = 0x5A; // the word after the check words is kept as read
+    WriteFile("ranking.qzr", bytes);
+    ASSERT_TRUE(LoadedCleanly());
+    RankingInsert(7777, 9);
+    RankingSave();
+    rankingTable = RankingDefaultTable();
+    ASSERT_TRUE(LoadedCleanly());
+    EXPECT_EQ(rankingTable.entries[0].score, 7777u);
+    EXPECT_EQ(rankingTable.entries[0].level, 9);
+    EXPECT_EQ(rankingTable.entries[1].rank, 2);
+    EXPECT_EQ(static_cast<unsigned char>(ReadFile("ranking.qzr")[332]), 0x5A);
+}
+
+TEST_F(RankingTest, DamagedFilesRestoreTheDefaultsWithTheMessage)
+{
+    // A valid file with a result the defaults do not have, then damaged.
+    RankingInsert(8888, 6);
+    RankingSave();
+    const std::string good = ReadFile("ranking.qzr");
+    struct Damage {
+        const char* name;
+        std::string bytes;
+    };
+    const auto flip = [&](size_t at) {
+        std::string b = good;
+        b[at] = static_cast<char>(b[at] ^ 0x01);
+        return b;
+    };
+    const Damage cases[] = {
+        {"rank byte", flip(16 * 3)},
+        {"score byte", flip(16 * 0 + 4)},
+        {"high score byte", flip(16 * 7 + 6)},
+        {"level byte", flip(16 * 19 + 8)},
+        {"check word", flip(324)},
+        {"truncated", good.substr(0, 335)},
+        {"half a file", good.substr(0, 160)},
+        {"empty", ""},
+        {"over-long", good + std::string(1, '\0')},
+        {"twice the table", good + good},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("error.log");
+        WriteFile("ranking.qzr", c.bytes);
+        rankingTable = RankingDefaultTable();
+        EXPECT_FALSE(LoadedCleanly());
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Ranking Data Error!"});
+        const RankingTable defaults = RankingDefaultTable();
+        EXPECT_EQ(memcmp(&rankingTable, &defaults, sizeof defaults), 0);
+    }
+    // The undamaged file loads.
+    WriteFile("ranking.qzr", good);
+    unlink("error.log");
+    EXPECT_TRUE(LoadedCleanly());
+    EXPECT_EQ(rankingTable.entries[0].score, 8888u);
+}
+
+TEST_F(RankingTest, FirstStartWithoutAFileReportsAndKeepsTheDefaults)
+{
+    // The stored check words of a fresh table are 0 and the defaults' are not:
+    // every start without a file writes the message.
+    EXPECT_FALSE(LoadedCleanly());
+    EXPECT_EQ(rankingTable.entries[0].score, 5000u);
+    EXPECT_EQ(rankingTable.entries[19].score, 1200u);
+}
+
+// A save killed at any moment leaves the old table or the new one.
+TEST_F(RankingTest, SaveKilledAtRandomMomentsNeverTearsTheFile)
+{
+    RankingSave();
+    std::mt19937 rng(20261216);
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint32_t n = 0;; ++n) {
+                RankingInsert(6000 + n, static_cast<int>(n % 50));
+                RankingSave();
+            }
+        }
+        usleep(std::uniform_int_distribution<int>(200, 5000)(rng));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(FileExists("ranking.qzr"));
+        const std::string bytes = ReadFile("ranking.qzr");
+        ASSERT_EQ(bytes.size(), 336u);
+        unlink("error.log");
+        rankingTable = RankingDefaultTable();
+        ASSERT_TRUE(LoadedCleanly());
+    }
+}
+
+} // namespace
