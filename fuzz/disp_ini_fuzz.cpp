@@ -1,5 +1,6 @@
 // libFuzzer target: the disp.ini reader on any file content, and the writer's
 // file read back.
+#include "fuzz_temp.h"
 #include "shell/disp_ini.h"
 
 #include <unistd.h>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/qz_disp_ini_fuzz_" + std::to_string(getpid()) + ".ini";
+    static const std::string path = FuzzTempPath("disp_ini_fuzz.ini");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;

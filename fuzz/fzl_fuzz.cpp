@@ -1,5 +1,6 @@
 // libFuzzer target: the FZL reader on any file content, into textures and
 // surfaces of every format it writes.
+#include "fuzz_temp.h"
 #include "gfx/fzl.h"
 #include "mem_texture.h"
 
@@ -8,18 +9,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-std::string TempPath()
-{
-    return "/tmp/qz_fzl_fuzz_" + std::to_string(getpid()) + ".fzl";
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = TempPath();
+    static const std::string path = FuzzTempPath("fzl_fuzz.fzl");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;

@@ -1,5 +1,6 @@
 // libFuzzer target: the key.ini reader on any file content. Every binding it
 // takes must index inside the keyboard state or the button array.
+#include "fuzz_temp.h"
 #include "input/input.h"
 
 #include <unistd.h>
@@ -9,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/qz_key_ini_fuzz_" + std::to_string(getpid()) + ".ini";
+    static const std::string path = FuzzTempPath("key_ini_fuzz.ini");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;

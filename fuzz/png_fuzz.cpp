@@ -1,6 +1,7 @@
 // libFuzzer target: the PNG decoder, the size reader and the D3DX surface
 // loaders on any file content.
 #include "d3dx8.h"
+#include "fuzz_temp.h"
 #include "gfx/image_load.h"
 #include "mem_texture.h"
 #include "png_decode.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pngdec::PngDecode(data, size, &image) && image.argb.size() != size_t{image.width} * image.height)
         __builtin_trap();
 
-    static const std::string path = "/tmp/qz_png_fuzz_" + std::to_string(getpid()) + ".png";
+    static const std::string path = FuzzTempPath("png_fuzz.png");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;

@@ -41,6 +41,8 @@ public:
     DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return states_.Stage(stage, t); }
     IDirect3DBaseTexture8* Texture(DWORD stage) const { return states_.Texture(stage); }
     DWORD VertexShader() const { return vertexShader_; }
+    // What the last ShowCursor asked for (TRUE until then).
+    BOOL CursorShown() const { return cursorShown_; }
 
     // Every DrawPrimitiveUP since the device was made (or ClearDraws), with the
     // state it was drawn with.

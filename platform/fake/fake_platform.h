@@ -128,6 +128,8 @@ HWND MainWindow();
 HWND CaptureWindow();
 // Balance of timeBeginPeriod/timeEndPeriod calls.
 int TimerPeriodBalance();
+// The cursor the last SetCursor set (null: hidden).
+HCURSOR Cursor();
 // Live Direct3D objects (the object, devices) not yet released to zero.
 int LiveD3DObjects();
 // The device most recently created (not referenced), or null.

@@ -275,6 +275,8 @@ HCURSOR SetCursor(HCURSOR cursor)
     return previous;
 }
 
+HCURSOR fake::Cursor() { return state().cursor; }
+
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HCURSOR>(const_cast<char*>(name)); }
 HICON LoadIconA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(const_cast<char*>(name)); }
 HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(object + 1)); }

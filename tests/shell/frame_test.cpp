@@ -242,3 +242,45 @@ TEST_F(FrameTest, NothingRunsWithoutADevice)
     TickAt(1100);
     EXPECT_TRUE(events.empty());
 }
+
+// A frame that comes late is not followed by catch-up frames: the next one
+// counts from the late frame. After a long pause the first tick draws at once.
+TEST_F(FrameTest, LateFramesAreNotCaughtUpAndAPauseEndsWithAFrameAtOnce)
+{
+    StartShell();
+    StartFirstScene();
+    TickAt(1000);
+    TickAt(1017);
+    // 40 ms late; then 16 and 17 ms as usual.
+    EXPECT_EQ(PresentTimes(1073, 1110), (std::vector<DWORD>{1073, 1090, 1106}));
+    // Nothing ticks for two seconds (the window was dragged).
+    EXPECT_EQ(PresentTimes(3106, 3160), (std::vector<DWORD>{3106, 3122, 3139, 3155}));
+}
+
+// The meter runs whatever the mode: in full screen the caption text follows
+// the new pace though the window's caption is left alone; frames drawn in the
+// same millisecond count as 1 ms, not as infinitely fast.
+TEST_F(FrameTest, MeterRunsInFullScreenAndCountsAZeroIntervalAsOneMillisecond)
+{
+    StartShell();
+    StartFirstScene();
+    TickAt(1000);
+    PresentTimes(1001, 2010);
+    ASSERT_EQ(std::string(captionText), std::string(kWindowTitle) + " FPS60/60");
+
+    GraphicSetFullscreen(true);
+    ASSERT_EQ(graphic.presentParams.FullScreen_RefreshRateInHz, 60u);
+    PresentTimes(2011, 4000); // 16 ms apart: 62.5 frames per second
+    EXPECT_EQ(std::string(captionText), std::string(kWindowTitle) + " FPS62/60");
+    EXPECT_NEAR(shownFps, 62.1f, 0.01f);
+    EXPECT_EQ(fake::Windows()[0].title, std::string(kWindowTitle) + " FPS60/60");
+
+    // Unthrottled in full screen: every frame is drawn in the same millisecond
+    // as the one before it.
+    SetFramePacing(0);
+    fake::SetNow(4001);
+    for (int i = 0; i < 200; ++i)
+        FrameTick();
+    EXPECT_EQ(std::string(captionText), std::string(kWindowTitle) + " FPS1000/60");
+    EXPECT_NEAR(shownFps, 999.6f, 0.01f);
+}

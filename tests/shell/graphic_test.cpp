@@ -181,3 +181,21 @@ TEST_F(GraphicTest, CapabilityReportHas125LinesInOrder)
     EXPECT_EQ(lines[start + 119], "MaxTextureWidth 4096");
     EXPECT_EQ(lines[start + 124], "FreeTextureMemory(not VRAM) 63 Mbytes");
 }
+
+// At the same refresh rate the 32-bit mode is taken, wherever it is listed.
+TEST_F(GraphicTest, ThirtyTwoBitsWinsOverSixteenAtTheSameRate)
+{
+    const std::vector<std::vector<D3DDISPLAYMODE>> lists = {
+        {Mode(D3DFMT_R5G6B5, 60), Mode(D3DFMT_X8R8G8B8, 60)},
+        {Mode(D3DFMT_X8R8G8B8, 60), Mode(D3DFMT_R5G6B5, 60)},
+        {Mode(D3DFMT_R5G6B5, 60), Mode(D3DFMT_X8R8G8B8, 75), Mode(D3DFMT_X8R8G8B8, 60), Mode(D3DFMT_R5G6B5, 75)},
+    };
+    for (const auto& modes : lists) {
+        GraphicRelease();
+        SetUp();
+        Adapter().modes = modes;
+        StartShell();
+        EXPECT_EQ(graphic.screenMode.Format, D3DFMT_X8R8G8B8) << modes.size();
+        EXPECT_EQ(graphic.screenMode.RefreshRate, 60u) << modes.size();
+    }
+}

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include "gfx/graphic.h"
+#include "fake_d3d.h"
 #include "play/game_state.h"
+#include "render/image_pool.h"
+#include "render/large_image.h"
 #include "shell/frame.h"
 #include "shell/main.h"
 
@@ -255,4 +258,118 @@ TEST_F(ShellTest, AnUnwritableReportDoesNotStopTheGame)
     EXPECT_EQ(RunGame(), 0);
     EXPECT_FALSE(exitedFatally);
     EXPECT_GE(fake::CountCalls("Present"), 1);
+}
+
+namespace {
+
+// The calls of one kind the fake recorded since `from`.
+std::vector<std::string> CallsSince(size_t from, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    for (size_t i = from; i < fake::Calls().size(); ++i)
+        for (const std::string& p : prefixes)
+            if (fake::Calls()[i].rfind(p, 0) == 0)
+                out.push_back(fake::Calls()[i]);
+    return out;
+}
+
+} // namespace
+
+// F4 resets the device, lets the post-reset placement run, then puts the
+// window over the screen (or back as a framed window) and hides (or shows)
+// the cursor; while full screen, the cursor stays hidden whatever the mouse does.
+TEST_F(ShellTest, F4ResetsPlacesTheWindowAndHidesTheCursorInThatOrder)
+{
+    StartShell();
+    auto* device = static_cast<FakeDevice*>(graphic.device);
+    fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ASSERT_NE(fake::Cursor(), nullptr) << "windowed: the class arrow";
+    const std::vector<std::string> kinds = {"Reset", "SetWindowPos", "ShowCursor"};
+
+    size_t from = fake::Calls().size();
+    fake::Send(WM_KEYDOWN, VK_F4, 0);
+    EXPECT_EQ(CallsSince(from, kinds), (std::vector<std::string>{"Reset fullscreen", "SetWindowPos -1 0 -22 640 480 0",
+                                                                 "SetWindowPos -1 0 0 640 480 0", "ShowCursor FALSE"}));
+    EXPECT_FALSE(device->CursorShown());
+    fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(fake::Cursor(), nullptr) << "full screen: no cursor";
+    fake::Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(fake::Cursor(), nullptr) << "full screen: still no cursor";
+
+    from = fake::Calls().size();
+    fake::Send(WM_KEYDOWN, VK_F4, 0);
+    // 32: SWP_FRAMECHANGED, so the frame is drawn again around the window.
+    EXPECT_EQ(CallsSince(from, kinds),
+              (std::vector<std::string>{"Reset windowed", "SetWindowPos -2 0 0 646 505 32", "ShowCursor TRUE"}));
+    EXPECT_TRUE(device->CursorShown());
+    fake::Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(fake::Cursor(), nullptr) << "windowed again: the arrow returns";
+}
+
+namespace {
+
+std::vector<std::string> slotCalls;
+int RecordChar(char c, LPARAM l)
+{
+    slotCalls.push_back("char " + std::to_string(static_cast<unsigned char>(c)) + " " + std::to_string(l));
+    return 0;
+}
+int RecordIme(UINT m, WPARAM w, LPARAM l)
+{
+    slotCalls.push_back("ime " + std::to_string(m) + " " + std::to_string(w) + " " + std::to_string(l));
+    return 0;
+}
+int RecordKeyDown(WPARAM w, LPARAM l)
+{
+    slotCalls.push_back("key " + std::to_string(w) + " " + std::to_string(l));
+    return 0;
+}
+
+} // namespace
+
+// Characters reach their slot with the low byte of wParam; each IME message
+// reaches its slot and then goes on as a key press with the same words.
+TEST_F(ShellTest, CharactersAndImeMessagesReachTheirSlots)
+{
+    StartShell();
+    InstallRecordingScene();
+    onChar = RecordChar;
+    onImeMessage = RecordIme;
+    onKeyDown = RecordKeyDown;
+    slotCalls.clear();
+    fake::Send(WM_CHAR, 0x1A4, 77);
+    EXPECT_EQ(slotCalls, std::vector<std::string>{"char 164 77"});
+    const UINT ime[] = {WM_IME_STARTCOMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_COMPOSITION, WM_IME_SETCONTEXT,
+                        WM_IME_NOTIFY, WM_IME_COMPOSITIONFULL, WM_IME_SELECT, WM_IME_CHAR, WM_IME_KEYDOWN, WM_IME_KEYUP};
+    for (UINT m : ime) {
+        slotCalls.clear();
+        fake::Send(m, 0x41, 9);
+        EXPECT_EQ(slotCalls, (std::vector<std::string>{"ime " + std::to_string(m) + " 65 9", "key 65 9"})) << m;
+    }
+    // During a scene switch neither slot is called.
+    switchRequested = 1;
+    slotCalls.clear();
+    fake::Send(WM_CHAR, 'a', 0);
+    fake::Send(WM_IME_CHAR, 'a', 0);
+    EXPECT_TRUE(slotCalls.empty());
+    switchRequested = 0;
+}
+
+// The texture-saving mode hands 16-bit tiles to the large pictures only; the
+// image pool keeps the device's format.
+TEST_F(ShellTest, TexModeChoosesTheLargePicturesFormat)
+{
+    const std::pair<const char*, D3DFORMAT> cases[] = {{"FULLSCREEN\t0\nTEXMODE\t1\n", D3DFMT_A4R4G4B4},
+                                                       {"FULLSCREEN\t0\nTEXMODE\t0\n", D3DFMT_A8R8G8B8}};
+    for (const auto& [text, format] : cases) {
+        SetUp();
+        WriteFile("disp.ini", text);
+        largeImageFormat = D3DFMT_UNKNOWN;
+        imagePoolFormat = D3DFMT_UNKNOWN;
+        fake::PostAt(fake::Now() + 50, WM_CLOSE);
+        RunGame();
+        EXPECT_EQ(largeImageFormat, format) << text;
+        EXPECT_EQ(imagePoolFormat, D3DFMT_A8R8G8B8) << text;
+    }
 }
