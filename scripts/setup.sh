@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev libmp3lame-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick sox
+  dpkg-dev desktop-file-utils appstream lintian file
 )
 missing=()
 for p in "${packages[@]}"; do
