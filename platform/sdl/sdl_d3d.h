@@ -69,11 +69,12 @@ protected:
     ~SdlDevice() override;
 
 private:
-    // What one GL draw shares, in GL's terms: the program made for the
-    // texture-stage operations, the array texture, blending and culling.
+    // What one GL draw shares, in GL's terms: the texture-stage combination
+    // (which picks the program), the array texture, blending and culling.
     // Consecutive draws with equal state become one GL draw.
     struct GlState {
-        GLuint program = 0, texture = 0;
+        uint32_t variant = 0;
+        GLuint texture = 0;
         bool blend = false;
         GLenum srcFactor = 0, destFactor = 0, equation = 0;
         DWORD cull = 0;
@@ -89,6 +90,7 @@ private:
         GlState state;
         GLint first;
         GLsizei count;
+        bool white; // every vertex opaque white
     };
 
     bool CreateBackBuffer(D3DFORMAT format);
@@ -99,8 +101,8 @@ private:
     bool CreatePipeline();
     void DestroyPipeline();
     GLuint Program(uint32_t variant);
-    GlState CurrentState(GLuint program, GLuint texture) const;
-    void Apply(const GlState& state, const GlState* previous);
+    GlState CurrentState(uint32_t variant, GLuint texture) const;
+    void Apply(const GlState& state, GLuint program, const GlState* previous, GLuint previousProgram);
     void AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refraster::Vertex* v, float layer);
     // Hands the frame's pending draws to GL: one vertex upload, then one GL
     // draw per batch with only the state that changed.

@@ -23,8 +23,8 @@ in vec2 aPos;
 in vec4 aColor;
 in vec2 aUv;
 in float aLayer;
-out vec4 vColor;
-out vec2 vUv;
+QZ_LINEAR out vec4 vColor;
+QZ_LINEAR out vec2 vUv;
 flat out float vLayer;
 void main()
 {
@@ -57,11 +57,16 @@ uint32_t Variant(bool hasTexture, DWORD colorOp, DWORD colorArg1, DWORD colorArg
            tex(alphaArg1) << 9 | tex(alphaArg2) << 10;
 }
 
-std::string OpExpression(uint32_t op, bool arg1IsTexture, bool arg2IsTexture)
+// Set on a combination whose every vertex is opaque white: the vertex colour is
+// then the constant 1, which multiplies exactly, and the program saves
+// interpolating it across every pixel.
+constexpr uint32_t kWhiteVertices = 1u << 11;
+
+std::string OpExpression(uint32_t op, bool arg1IsTexture, bool arg2IsTexture, const std::string& diffuse)
 {
-    const std::string a1 = arg1IsTexture ? "t" : "vColor", a2 = arg2IsTexture ? "t" : "vColor";
+    const std::string a1 = arg1IsTexture ? "t" : diffuse, a2 = arg2IsTexture ? "t" : diffuse;
     switch (op) {
-    case D3DTOP_DISABLE: return "vColor";
+    case D3DTOP_DISABLE: return diffuse;
     case D3DTOP_SELECTARG1: return a1;
     case D3DTOP_SELECTARG2: return a2;
     case D3DTOP_MODULATE2X: return "min(" + a1 + " * " + a2 + " * 2.0, vec4(1.0))";
@@ -76,9 +81,10 @@ std::string OpExpression(uint32_t op, bool arg1IsTexture, bool arg2IsTexture)
 std::string FragmentShader(uint32_t variant)
 {
     const bool hasTexture = (variant & 1) != 0;
-    const std::string colour = OpExpression((variant >> 1) & 7, (variant >> 4) & 1, (variant >> 5) & 1);
-    const std::string alpha = OpExpression((variant >> 6) & 7, (variant >> 9) & 1, (variant >> 10) & 1);
-    std::string s = "in vec4 vColor;\nin vec2 vUv;\nflat in float vLayer;\nout vec4 fragColor;\n";
+    const std::string diffuse = (variant & kWhiteVertices) != 0 ? "vec4(1.0)" : "vColor";
+    const std::string colour = OpExpression((variant >> 1) & 7, (variant >> 4) & 1, (variant >> 5) & 1, diffuse);
+    const std::string alpha = OpExpression((variant >> 6) & 7, (variant >> 9) & 1, (variant >> 10) & 1, diffuse);
+    std::string s = "QZ_LINEAR in vec4 vColor;\nQZ_LINEAR in vec2 vUv;\nflat in float vLayer;\nout vec4 fragColor;\n";
     if (hasTexture)
         s += "uniform highp sampler2DArray uTex;\n";
     s += "void main()\n{\n";
@@ -92,7 +98,11 @@ std::string FragmentShader(uint32_t variant)
 
 GLuint CompileShader(GLenum type, const char* body)
 {
-    const char* header = GlIsEs() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    // w is 1 everywhere: linear interpolation saves a software renderer the
+    // perspective divide of every input of every pixel. GLSL ES lacks the
+    // qualifier (and its renderers do not need the help).
+    const char* header = GlIsEs() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define QZ_LINEAR\n"
+                                  : "#version 330 core\n#define QZ_LINEAR noperspective\n";
     const char* sources[2] = {header, body};
     GLuint shader = gl::glCreateShader(type);
     gl::glShaderSource(shader, 2, sources, nullptr);
@@ -142,7 +152,7 @@ GLenum GlBlendOp(DWORD op)
 
 bool SdlDevice::GlState::operator==(const GlState& o) const
 {
-    return program == o.program && texture == o.texture && blend == o.blend && srcFactor == o.srcFactor &&
+    return variant == o.variant && texture == o.texture && blend == o.blend && srcFactor == o.srcFactor &&
            destFactor == o.destFactor && equation == o.equation && cull == o.cull;
 }
 
@@ -264,10 +274,10 @@ HRESULT SdlDevice::SetVertexShader(DWORD handle)
     return D3D_OK;
 }
 
-SdlDevice::GlState SdlDevice::CurrentState(GLuint program, GLuint texture) const
+SdlDevice::GlState SdlDevice::CurrentState(uint32_t variant, GLuint texture) const
 {
     GlState g;
-    g.program = program;
+    g.variant = variant;
     g.texture = texture;
     g.blend = states_.Render(D3DRS_ALPHABLENDENABLE) != 0;
     if (g.blend) {
@@ -297,10 +307,10 @@ SdlDevice::GlState SdlDevice::CurrentState(GLuint program, GLuint texture) const
     return g;
 }
 
-void SdlDevice::Apply(const GlState& g, const GlState* previous)
+void SdlDevice::Apply(const GlState& g, GLuint program, const GlState* previous, GLuint previousProgram)
 {
-    if (previous == nullptr || previous->program != g.program)
-        gl::glUseProgram(g.program);
+    if (previous == nullptr || previousProgram != program)
+        gl::glUseProgram(program);
     if (g.texture != 0 && (previous == nullptr || previous->texture != g.texture))
         gl::glBindTexture(GL_TEXTURE_2D_ARRAY, g.texture);
     if (previous == nullptr || previous->blend != g.blend) {
@@ -358,11 +368,14 @@ void SdlDevice::Flush()
                      GL_STREAM_DRAW);
     gl::glActiveTexture(GL_TEXTURE0);
     const GlState* previous = nullptr;
+    GLuint previousProgram = 0;
     for (const GlBatch& b : batches_) {
-        if (b.state.program == 0)
+        const GLuint program = Program(b.white ? b.state.variant | kWhiteVertices : b.state.variant);
+        if (program == 0)
             continue;
-        Apply(b.state, previous);
+        Apply(b.state, program, previous, previousProgram);
         previous = &b.state;
+        previousProgram = program;
         gl::glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++glDraws_;
     }
@@ -386,16 +399,21 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
         gl::glActiveTexture(GL_TEXTURE0);
         texture->Upload();
     }
-    const GLuint program =
-        Program(Variant(texture != nullptr, states_.Stage(0, D3DTSS_COLOROP), states_.Stage(0, D3DTSS_COLORARG1),
-                        states_.Stage(0, D3DTSS_COLORARG2), states_.Stage(0, D3DTSS_ALPHAOP),
-                        states_.Stage(0, D3DTSS_ALPHAARG1), states_.Stage(0, D3DTSS_ALPHAARG2)));
-    const GlState state = CurrentState(program, texture != nullptr ? texture->ArrayName() : 0);
+    const uint32_t variant =
+        Variant(texture != nullptr, states_.Stage(0, D3DTSS_COLOROP), states_.Stage(0, D3DTSS_COLORARG1),
+                states_.Stage(0, D3DTSS_COLORARG2), states_.Stage(0, D3DTSS_ALPHAOP),
+                states_.Stage(0, D3DTSS_ALPHAARG1), states_.Stage(0, D3DTSS_ALPHAARG2));
+    const GlState state = CurrentState(variant, texture != nullptr ? texture->ArrayName() : 0);
     if (batches_.empty() || !(batches_.back().state == state))
-        batches_.push_back({state, static_cast<GLint>(vertices_.size()), 0});
+        batches_.push_back({state, static_cast<GLint>(vertices_.size()), 0, true});
     const size_t before = vertices_.size();
     AppendTriangles(type, count, v, texture != nullptr ? static_cast<float>(texture->Layer()) : 0.0f);
-    batches_.back().count += static_cast<GLsizei>(vertices_.size() - before);
+    GlBatch& batch = batches_.back();
+    batch.count += static_cast<GLsizei>(vertices_.size() - before);
+    // Whether the vertices are white never splits a batch: it only lets a
+    // batch that is white throughout use the cheaper program.
+    for (size_t i = before; i < vertices_.size() && batch.white; ++i)
+        batch.white = vertices_[i].diffuse == 0xFFFFFFFFu;
     if (referenceOn_)
         refraster::RasterDraw({reference_.data(), 640, 480}, states_.DrawState(), type, count, v);
     return D3D_OK;
