@@ -2,6 +2,8 @@
 // the bonus ship's entry side, its crossing and its end after a hit.
 #include "play_fixture.h"
 
+#include <cstring>
+
 #include "fake_input_audio.h"
 #include "play/enemies.h"
 #include "play/player.h"
@@ -180,6 +182,50 @@ TEST_F(ShipRules, AHitShipStopsAndIsGone32FramesLater)
     EXPECT_EQ(bonusShip.x, 300);
     ShipUpdate();
     EXPECT_EQ(bonusShip.active, 0);
+}
+
+} // namespace
+
+namespace {
+
+using SlotRules = PlayRules;
+
+TEST_F(SlotRules, IndicesOutsideTheTablesChangeNothing)
+{
+    struct Snapshot {
+        Player player;
+        Shot shots[kShotSlots];
+        Enemy enemies[kEnemySlots];
+        Bullet bullets[kBulletSlots];
+        BonusShip ship;
+        uint32_t random;
+    };
+    auto take = [] {
+        Snapshot s;
+        std::memcpy(&s.player, &player, sizeof player);
+        std::memcpy(s.shots, shots, sizeof shots);
+        std::memcpy(s.enemies, enemies, sizeof enemies);
+        std::memcpy(s.bullets, bullets, sizeof bullets);
+        std::memcpy(&s.ship, &bonusShip, sizeof bonusShip);
+        s.random = randomState;
+        return s;
+    };
+    for (Bullet& b : bullets)
+        b.active = 1;
+    for (Enemy& e : enemies)
+        e.alive = 1;
+    const Snapshot before = take();
+    for (int i : {-1, kEnemySlots}) {
+        EnemyUpdate(i);
+        EnemyKill(i);
+        EnemyRetreat(i);
+        EnemyFire(i, 1.0f, 1);
+        BulletUpdate(i);
+    }
+    ShotUpdate(-1);
+    ShotUpdate(kShotSlots);
+    const Snapshot after = take();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 } // namespace

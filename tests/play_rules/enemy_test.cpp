@@ -292,6 +292,9 @@ TEST_F(EnemyRules, EnemyFireAimsAroundThePlayerOrDropsStraight)
         {1, 64, 2.5f, 90.0f / 150.0f * 2.5f, 120.0f / 150.0f * 2.5f},
         {1, 4, 1.5f, 30.0f / 150.0f * 1.5f, 120.0f / 150.0f * 1.5f},
         {1, 127, 1.0f, 153.0f / 150.0f * 1.0f, 120.0f / 150.0f * 1.0f},
+        // Divided by the distance first, then scaled: 33 / 150 * 1.5 rounds to
+        // 0.32999998 in floats, where 33 * 1.5 / 150 would give 0.33000001.
+        {1, 7, 1.5f, 0.329999983f, 120.0f / 150.0f * 1.5f},
     };
     for (const Case& k : cases) {
         for (Bullet& b : bullets)

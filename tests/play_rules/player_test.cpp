@@ -221,17 +221,58 @@ TEST_F(PlayerRules, ARespawnedPlayerIsInvincibleFor120Frames)
     EXPECT_EQ(player.invincibleTimer, 0);
 }
 
-TEST_F(PlayerRules, TheAnimationStepsEveryFourthFrameThroughEightCells)
+TEST_F(PlayerRules, EveryObjectAnimatesEveryFourthFrameThroughEightCells)
 {
-    std::vector<int> seen;
-    for (int frame = 1; frame <= 36; ++frame) {
-        PlayerUpdate(0);
-        if (frame % 4 == 0)
-            seen.push_back(player.anim);
-        else
-            EXPECT_EQ(player.anim, frame / 4 % 8) << "frame " << frame;
+    struct Case {
+        const char* what;
+        void (*place)();
+        void (*update)();
+        int (*anim)();
+    };
+    const Case cases[] = {
+        {"player", [] {}, [] { PlayerUpdate(0); }, [] { return player.anim; }},
+        {"shot",
+         [] {
+             shots[2].active = 1;
+             shots[2].x = 200;
+             shots[2].y = 400;
+         },
+         [] { ShotUpdate(2); }, [] { return shots[2].anim; }},
+        {"enemy",
+         [] {
+             enemies[5].alive = 1;
+             enemies[5].x = 200;
+             enemies[5].y = 100;
+         },
+         [] { EnemyUpdate(5); }, [] { return enemies[5].anim; }},
+        {"bullet",
+         [] {
+             bullets[5].active = 1;
+             bullets[5].x = 20;
+         },
+         [] { BulletUpdate(5); }, [] { return bullets[5].anim; }},
+        {"ship",
+         [] {
+             bonusShip.active = 1;
+             bonusShip.x = 300;
+         },
+         [] { ShipUpdate(); }, [] { return bonusShip.anim; }},
+    };
+    for (const Case& k : cases) {
+        StageSetup();
+        for (Enemy& e : enemies)
+            e = Enemy{};
+        k.place();
+        std::vector<int> anims;
+        for (int frame = 1; frame <= 36; ++frame) {
+            k.update();
+            anims.push_back(k.anim());
+        }
+        std::vector<int> expected;
+        for (int frame = 1; frame <= 36; ++frame)
+            expected.push_back(frame / 4 % 8);
+        EXPECT_EQ(anims, expected) << k.what;
     }
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
 }
 
 } // namespace
