@@ -199,3 +199,126 @@ TEST_F(GraphicTest, ThirtyTwoBitsWinsOverSixteenAtTheSameRate)
         EXPECT_EQ(graphic.screenMode.RefreshRate, 60u) << modes.size();
     }
 }
+
+namespace {
+
+// The report's flags, section by section, as support reads them: the name, the
+// bit it stands for, and whether two blanks come before the value.
+struct ReportFlag {
+    const char* name;
+    DWORD bit;
+    bool wide;
+};
+#define ONE(n) ReportFlag{#n, n, false}
+#define TWO(n) ReportFlag{#n, n, true}
+struct ReportSection {
+    const char* label;
+    DWORD D3DCAPS8::*field;
+    std::vector<ReportFlag> flags;
+};
+const std::vector<ReportFlag> kBlendFlags = {
+    ONE(D3DPBLENDCAPS_BOTHINVSRCALPHA), ONE(D3DPBLENDCAPS_BOTHSRCALPHA), ONE(D3DPBLENDCAPS_DESTALPHA),
+    ONE(D3DPBLENDCAPS_DESTCOLOR),       TWO(D3DPBLENDCAPS_INVDESTALPHA), TWO(D3DPBLENDCAPS_INVDESTCOLOR),
+    TWO(D3DPBLENDCAPS_INVSRCALPHA),     ONE(D3DPBLENDCAPS_INVSRCCOLOR),  TWO(D3DPBLENDCAPS_ONE),
+    ONE(D3DPBLENDCAPS_SRCALPHA),        TWO(D3DPBLENDCAPS_SRCALPHASAT),  ONE(D3DPBLENDCAPS_SRCCOLOR),
+    TWO(D3DPBLENDCAPS_ZERO)};
+const ReportSection kReportSections[] = {
+    {"Caps", &D3DCAPS8::Caps, {TWO(D3DCAPS_READ_SCANLINE)}},
+    {"Caps2", &D3DCAPS8::Caps2,
+     {TWO(D3DCAPS2_CANCALIBRATEGAMMA), TWO(D3DCAPS2_CANRENDERWINDOWED), TWO(D3DCAPS2_FULLSCREENGAMMA),
+      ONE(D3DCAPS2_NO2DDURING3DSCENE)}},
+    {"DevCaps", &D3DCAPS8::DevCaps,
+     {ONE(D3DDEVCAPS_CANBLTSYSTONONLOCAL), ONE(D3DDEVCAPS_DRAWPRIMTLVERTEX), ONE(D3DDEVCAPS_HWRASTERIZATION),
+      ONE(D3DDEVCAPS_HWTRANSFORMANDLIGHT), TWO(D3DDEVCAPS_PUREDEVICE), ONE(D3DDEVCAPS_SEPARATETEXTUREMEMORIES),
+      TWO(D3DDEVCAPS_TEXTURENONLOCALVIDMEM), TWO(D3DDEVCAPS_TEXTURESYSTEMMEMORY), ONE(D3DDEVCAPS_TEXTUREVIDEOMEMORY),
+      TWO(D3DDEVCAPS_TLVERTEXSYSTEMMEMORY), TWO(D3DDEVCAPS_TLVERTEXVIDEOMEMORY)}},
+    {"PrimitiveMiscCaps", &D3DCAPS8::PrimitiveMiscCaps,
+     {ONE(D3DPMISCCAPS_BLENDOP), TWO(D3DPMISCCAPS_CLIPPLANESCALEDPOINTS), TWO(D3DPMISCCAPS_CLIPTLVERTS),
+      TWO(D3DPMISCCAPS_COLORWRITEENABLE), ONE(D3DPMISCCAPS_CULLCCW), TWO(D3DPMISCCAPS_CULLCW),
+      TWO(D3DPMISCCAPS_CULLNONE), ONE(D3DPMISCCAPS_LINEPATTERNREP), TWO(D3DPMISCCAPS_MASKZ),
+      TWO(D3DPMISCCAPS_TSSARGTEMP)}},
+    {"RasterCaps", &D3DCAPS8::RasterCaps,
+     {TWO(D3DPRASTERCAPS_ANISOTROPY), TWO(D3DPRASTERCAPS_ANTIALIASEDGES), TWO(D3DPRASTERCAPS_COLORPERSPECTIVE),
+      TWO(D3DPRASTERCAPS_DITHER), TWO(D3DPRASTERCAPS_FOGRANGE), TWO(D3DPRASTERCAPS_FOGTABLE),
+      TWO(D3DPRASTERCAPS_FOGVERTEX), TWO(D3DPRASTERCAPS_MIPMAPLODBIAS), ONE(D3DPRASTERCAPS_PAT),
+      TWO(D3DPRASTERCAPS_WBUFFER), ONE(D3DPRASTERCAPS_WFOG), TWO(D3DPRASTERCAPS_ZBIAS),
+      ONE(D3DPRASTERCAPS_ZBUFFERLESSHSR), TWO(D3DPRASTERCAPS_ZFOG), ONE(D3DPRASTERCAPS_ZTEST)}},
+    {"SrcBlendCaps", &D3DCAPS8::SrcBlendCaps, kBlendFlags},
+    {"DestBlendCaps", &D3DCAPS8::DestBlendCaps, kBlendFlags},
+    {"TextureCaps", &D3DCAPS8::TextureCaps,
+     {TWO(D3DPTEXTURECAPS_ALPHA), TWO(D3DPTEXTURECAPS_ALPHAPALETTE), ONE(D3DPTEXTURECAPS_CUBEMAP),
+      ONE(D3DPTEXTURECAPS_CUBEMAP_POW2), ONE(D3DPTEXTURECAPS_MIPCUBEMAP), TWO(D3DPTEXTURECAPS_MIPMAP),
+      TWO(D3DPTEXTURECAPS_MIPVOLUMEMAP), ONE(D3DPTEXTURECAPS_NONPOW2CONDITIONAL), TWO(D3DPTEXTURECAPS_PERSPECTIVE),
+      TWO(D3DPTEXTURECAPS_POW2), ONE(D3DPTEXTURECAPS_PROJECTED), TWO(D3DPTEXTURECAPS_SQUAREONLY),
+      TWO(D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE), TWO(D3DPTEXTURECAPS_VOLUMEMAP),
+      ONE(D3DPTEXTURECAPS_VOLUMEMAP_POW2)}},
+    {"TextureOpCaps", &D3DCAPS8::TextureOpCaps,
+     {TWO(D3DTEXOPCAPS_ADD), TWO(D3DTEXOPCAPS_ADDSIGNED), TWO(D3DTEXOPCAPS_ADDSIGNED2X),
+      TWO(D3DTEXOPCAPS_ADDSMOOTH), ONE(D3DTEXOPCAPS_BLENDCURRENTALPHA), TWO(D3DTEXOPCAPS_BLENDDIFFUSEALPHA),
+      TWO(D3DTEXOPCAPS_BLENDFACTORALPHA), ONE(D3DTEXOPCAPS_BLENDTEXTUREALPHA), ONE(D3DTEXOPCAPS_BLENDTEXTUREALPHAPM),
+      ONE(D3DTEXOPCAPS_BUMPENVMAP), ONE(D3DTEXOPCAPS_BUMPENVMAPLUMINANCE), TWO(D3DTEXOPCAPS_DISABLE),
+      TWO(D3DTEXOPCAPS_DOTPRODUCT3), TWO(D3DTEXOPCAPS_LERP), ONE(D3DTEXOPCAPS_MODULATE),
+      TWO(D3DTEXOPCAPS_MODULATE2X), TWO(D3DTEXOPCAPS_MODULATE4X), TWO(D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR),
+      TWO(D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA), TWO(D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR),
+      TWO(D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA), TWO(D3DTEXOPCAPS_MULTIPLYADD), TWO(D3DTEXOPCAPS_PREMODULATE),
+      TWO(D3DTEXOPCAPS_SELECTARG1), TWO(D3DTEXOPCAPS_SELECTARG2), TWO(D3DTEXOPCAPS_SUBTRACT)}},
+};
+#undef ONE
+#undef TWO
+
+std::string Hex(DWORD v)
+{
+    char s[16];
+    snprintf(s, sizeof s, "%lX", static_cast<unsigned long>(v));
+    return s;
+}
+
+} // namespace
+
+// Every line of the report. Five devices set each flag by a different bit of
+// its position (1, 2, 3, ... within its section), so every two flags of a
+// section differ on at least one device: a flag that tests another's bit, a
+// label, a blank or a line out of place shows as a wrong line.
+TEST_F(GraphicTest, CapabilityReportMatchesTheWholeTable)
+{
+    for (int pass = 0; pass < 5; ++pass) {
+        GraphicRelease();
+        SetUp();
+        D3DCAPS8& caps = Adapter().caps;
+        std::vector<std::string> expected = {"device caps params", " DeviceType 1"};
+        caps.DeviceType = D3DDEVTYPE_HAL;
+        for (const ReportSection& s : kReportSections) {
+            DWORD value = 0;
+            for (size_t i = 0; i < s.flags.size(); ++i)
+                if ((i + 1) >> pass & 1)
+                    value |= s.flags[i].bit;
+            caps.*s.field = value;
+            expected.push_back(std::string(s.label) + " " + Hex(value));
+            for (size_t i = 0; i < s.flags.size(); ++i)
+                expected.push_back(std::string("- ") + s.flags[i].name + (s.flags[i].wide ? "  " : " ") +
+                                   ((value & s.flags[i].bit) ? "1" : "0"));
+        }
+        caps.MaxTextureWidth = 2048 + pass;
+        caps.MaxTextureHeight = 1024 + pass;
+        caps.MaxTextureAspectRatio = 8 + pass;
+        caps.MaxTextureRepeat = 16 + pass;
+        caps.MaxActiveLights = 3 + pass;
+        Adapter().textureMemory = static_cast<UINT>((63.9 + pass) * 1024 * 1024);
+        for (const std::string& line :
+             {"MaxTextureWidth " + std::to_string(2048 + pass), "MaxTextureHeight " + std::to_string(1024 + pass),
+              "MaxTextureAspectRatio " + std::to_string(8 + pass), "MaxTextureRepeat " + std::to_string(16 + pass),
+              "MaxActiveLights " + std::to_string(3 + pass),
+              "FreeTextureMemory(not VRAM) " + std::to_string(63 + pass) + " Mbytes"})
+            expected.push_back(line);
+        ASSERT_EQ(expected.size(), 125u);
+
+        StartShell();
+        const auto lines = ReadLines("d3dinfo.log");
+        size_t start = 0;
+        while (start < lines.size() && lines[start] != "device caps params")
+            ++start;
+        ASSERT_EQ(lines.size() - start, 125u) << "pass " << pass;
+        for (size_t i = 0; i < 125; ++i)
+            EXPECT_EQ(lines[start + i], expected[i]) << "pass " << pass << ", line " << i;
+    }
+}
