@@ -161,7 +161,15 @@ public:
                 Rec().ranges[i] = {range->lMin, range->lMax};
         return DI_OK;
     }
-    HRESULT Acquire() override { return AcquireWith(Next(Rec().acquireResults)); }
+    // Lost input leaves the device unacquired, so it reads nothing until an
+    // Acquire succeeds.
+    HRESULT Acquire() override
+    {
+        HRESULT hr = Rec().lost ? DIERR_INPUTLOST : Next(Rec().acquireResults);
+        if (hr == DIERR_INPUTLOST)
+            Rec().acquired = false;
+        return AcquireWith(hr);
+    }
     HRESULT GetDeviceState(DWORD size, LPVOID data) override
     {
         ++Rec().stateReads;
@@ -193,7 +201,9 @@ public:
     HRESULT Poll() override
     {
         ++Rec().pollCalls;
-        HRESULT hr = Next(Rec().pollResults);
+        HRESULT hr = Rec().lost ? DIERR_INPUTLOST : Next(Rec().pollResults);
+        if (hr == DIERR_INPUTLOST)
+            Rec().acquired = false;
         if (FAILED(hr))
             return hr;
         return ReadableState();

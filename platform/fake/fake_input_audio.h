@@ -32,6 +32,9 @@ struct FakeController {
     std::deque<HRESULT> acquireResults;
     std::deque<HRESULT> stateResults;
     std::deque<DIJOYSTATE2> states;
+    // While true the pad has lost its input for good: Poll and Acquire answer
+    // DIERR_INPUTLOST and nothing can be read.
+    bool lost = false;
 
     // Record.
     bool created = false;

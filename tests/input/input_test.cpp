@@ -138,7 +138,7 @@ TEST_F(InputTest, StickDeadZoneIsInclusiveAtFiveHundred)
     };
     const Case cases[] = {
         {500, 0, 0},        {501, 0, Right},   {-500, 0, 0},      {-501, 0, Left},
-        {0, 500, 0},        {0, 501, Down},    {0, -501, Up},     {1000, -1000, Right | Up},
+        {0, 500, 0},        {0, 501, Down},    {0, -500, 0},      {0, -501, Up},     {1000, -1000, Right | Up},
     };
     fake::FakeController& pad = fake::AddController();
     Init();
@@ -268,3 +268,79 @@ TEST_F(InputTest, DevicesAreSetUpForForegroundSharing)
 }
 
 } // namespace
+
+// A pad whose input is lost is acquired again and again while it stays lost;
+// once an Acquire takes, the same read sees its state.
+TEST_F(InputTest, LostControllerIsAcquiredUntilItComesBack)
+{
+    fake::FakeController& pad = fake::AddController();
+    pad.states = {fake::PadState(0, 0, {1})};
+    Init();
+    pad.pollResults = {DIERR_INPUTLOST};
+    pad.acquireResults = {DIERR_INPUTLOST, DIERR_INPUTLOST};
+    int acquires = pad.acquireCalls;
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
+    EXPECT_EQ(pad.acquireCalls - acquires, 3);
+
+    // Lost for good: a bounded number of tries, no state, and the pad works
+    // again as soon as it is back.
+    pad.lost = true;
+    acquires = pad.acquireCalls;
+    EXPECT_EQ(InputRead(1), 0);
+    EXPECT_GE(pad.acquireCalls - acquires, 2);
+    EXPECT_LE(pad.acquireCalls - acquires, 5);
+    pad.lost = false;
+    pad.states = {fake::PadState(0, 0, {})};
+    EXPECT_EQ(InputRead(1), 0);
+    pad.states = {fake::PadState(0, 0, {1})};
+    EXPECT_EQ(InputRead(1), Push1 | Hold1);
+}
+
+// Two columns with different bindings: the keyboard reader uses the first,
+// controller n the n-th, whatever input set reads them.
+TEST_F(InputTest, KeyboardReadsColumnZeroAndEachControllerItsOwnColumn)
+{
+    // Column 0: W S D A, Space Enter Shift Ctrl; column 1: I K L J, Q E R T.
+    // Pads: column 0 buttons 5 6 7 8, column 1 buttons 9 10 11 12. Mode 2.
+    const int values[25] = {17, 31, 32, 30, 57, 28, 42, 29, 23, 37, 38, 36, 16, 18, 19, 20,
+                            5,  6,  7,  8,  9,  10, 11, 12, 2};
+    std::string text;
+    for (int v : values)
+        text += "X " + std::to_string(v) + "\n";
+    WriteFile("key.ini", text);
+    fake::AddController("first");
+    fake::AddController("second");
+    Init();
+    // Each pad, each button: its own column's binding pushes that button on the
+    // set that reads the pad; the other column's binding does nothing.
+    const int pushHold[4] = {Push1 | Hold1, Push2 | Hold2, Push3 | Hold3, Push4 | Hold4};
+    for (int pad = 0; pad < 2; ++pad) {
+        for (int b = 0; b < 4; ++b) {
+            for (int column = 0; column < 2; ++column) {
+                const int button = values[16 + column * 4 + b];
+                fake::Input().controllers[pad].states = {fake::PadState(0, 0, {button})};
+                EXPECT_EQ(InputRead(pad), column == pad ? pushHold[b] : 0)
+                    << "pad " << pad << " button " << b + 1 << " of column " << column;
+                fake::Input().controllers[pad].states = {fake::PadState(0, 0)};
+                InputRead(pad);
+            }
+        }
+    }
+    // The keyboard, read by set 1 in mode 1 and set 0 in mode 0, always uses column 0.
+    for (int mode : {0, 1}) {
+        keyConfig.inputMode = mode;
+        const int set = mode == 0 ? 0 : 1;
+        struct Key {
+            int dik;
+            int bits;
+        };
+        const Key keys[] = {{17, Up}, {31, Down}, {32, Right}, {30, Left}, {57, Push1 | Hold1}, {29, Push4 | Hold4},
+                            {23, 0},  {37, 0},    {38, 0},     {36, 0},    {16, 0},            {20, 0}};
+        for (const Key& k : keys) {
+            fake::PressKey(k.dik);
+            EXPECT_EQ(InputRead(set), k.bits) << "mode " << mode << " key " << k.dik;
+            fake::ReleaseKey(k.dik);
+            InputRead(set);
+        }
+    }
+}
