@@ -358,8 +358,10 @@ void SdlDevice::AppendTriangles(D3DPRIMITIVETYPE type, UINT count, const refrast
 
 void SdlDevice::Flush()
 {
-    if (batches_.empty())
+    if (batches_.empty()) {
+        SdlTexture::HandedOver();
         return;
+    }
     gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     gl::glViewport(0, 0, 640, 480);
     gl::glBindVertexArray(vao_);
@@ -381,6 +383,7 @@ void SdlDevice::Flush()
     }
     batches_.clear();
     vertices_.clear();
+    SdlTexture::HandedOver();
 }
 
 HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride)
@@ -395,7 +398,8 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
     // show: they go to GL first, then the new content goes up.
     auto* texture = static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0)));
     if (texture != nullptr && texture->NeedsUpload()) {
-        Flush();
+        if (texture->UploadOverwrites())
+            Flush();
         gl::glActiveTexture(GL_TEXTURE0);
         texture->Upload();
     }

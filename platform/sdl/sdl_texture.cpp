@@ -19,27 +19,38 @@ namespace sdlplat {
 // One GL array texture whose layers hold textures of one size. It starts small
 // and doubles (re-uploading its textures from their CPU copies) up to a limit;
 // a full page at its limit gets a sibling.
+namespace {
+// Counts the device's hand-overs of pending draws to GL; array textures that
+// pending draws may still use are deleted at the next one.
+unsigned handOvers = 1;
+std::vector<GLuint> retired;
+} // namespace
+
 struct TexturePage {
     UINT width, height;
     GLuint name = 0;
     std::vector<SdlTexture*> layers; // null: free
+    std::vector<unsigned> freedAt;   // hand-over count when the layer was last given up
     int maxLayers;
 
     TexturePage(UINT w, UINT h, int limit) : width(w), height(h), maxLayers(limit) {}
 
-    int FreeLayer() const
+    // A free layer that no pending draw can still sample: one given up before
+    // the last hand-over to GL.
+    int CleanLayer() const
     {
         for (size_t i = 0; i < layers.size(); ++i)
-            if (layers[i] == nullptr)
+            if (layers[i] == nullptr && freedAt[i] < handOvers)
                 return static_cast<int>(i);
         return -1;
     }
 
-    // Allocates storage for `count` layers and writes every texture it holds.
+    // Moves to storage for `count` layers and writes every texture it holds.
+    // The old array stays until the next hand-over, for the draws pending on it.
     void Allocate(int count)
     {
         if (name != 0)
-            gl::glDeleteTextures(1, &name);
+            retired.push_back(name);
         gl::glGenTextures(1, &name);
         gl::glBindTexture(GL_TEXTURE_2D_ARRAY, name);
         gl::glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -50,6 +61,7 @@ struct TexturePage {
         gl::glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                          count, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         layers.resize(static_cast<size_t>(count), nullptr);
+        freedAt.resize(static_cast<size_t>(count), 0);
         for (SdlTexture* t : layers)
             if (t != nullptr)
                 t->WriteLayer();
@@ -84,14 +96,14 @@ TexturePage* PageWithRoom(UINT w, UINT h, int* layer)
                                [&](const std::unique_ptr<TexturePage>& p) {
                                    if ((p->width == w && p->height == h) || !Empty(*p))
                                        return false;
-                                   gl::glDeleteTextures(1, &p->name);
+                                   retired.push_back(p->name);
                                    return true;
                                }),
                 pages.end());
     for (auto& p : pages) {
         if (p->width != w || p->height != h)
             continue;
-        *layer = p->FreeLayer();
+        *layer = p->CleanLayer();
         if (*layer >= 0)
             return p.get();
         const int size = static_cast<int>(p->layers.size());
@@ -103,7 +115,10 @@ TexturePage* PageWithRoom(UINT w, UINT h, int* layer)
     }
     pages.push_back(std::make_unique<TexturePage>(w, h, LayerLimit(w, h)));
     TexturePage* p = pages.back().get();
-    p->Allocate(std::min(4, p->maxLayers));
+    // About a megabyte to start with, so loading a picture of many tiles does
+    // not re-upload them at every doubling.
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    p->Allocate(static_cast<int>(std::min<size_t>(static_cast<size_t>(p->maxLayers), std::max<size_t>(4, (1u << 20) / bytes))));
     *layer = 0;
     return p;
 }
@@ -112,13 +127,22 @@ TexturePage* PageWithRoom(UINT w, UINT h, int* layer)
 
 size_t SdlTexture::PageCount() { return pages.size(); }
 
+void SdlTexture::HandedOver()
+{
+    ++handOvers;
+    if (!retired.empty() && GlContext() != nullptr)
+        gl::glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
+    retired.clear();
+}
+
 SdlTexture::~SdlTexture()
 {
-    // The layer's pixels stay until another texture is written there, which
-    // waits for the draws still pending (see Upload); for the same reason an
-    // empty page goes only when a later upload looks for room.
-    if (page_ != nullptr)
+    // The layer keeps its pixels for the draws still pending; it is written
+    // again only after they went to GL.
+    if (page_ != nullptr) {
         page_->layers[static_cast<size_t>(layer_)] = nullptr;
+        page_->freedAt[static_cast<size_t>(layer_)] = handOvers;
+    }
 }
 
 GLuint SdlTexture::ArrayName() const { return page_ != nullptr ? page_->name : 0; }

@@ -18,10 +18,15 @@ public:
     }
     // True when the GL copy is older than the CPU copy (or there is none yet).
     bool NeedsUpload() const { return page_ == nullptr || uploaded_ != Version(); }
-    // Brings the GL copy up to date. It may write a layer that a draw not yet
-    // handed to GL still samples, or move a whole array: the device hands its
-    // pending draws to GL first.
+    // True when the upload rewrites a layer that draws not yet handed to GL
+    // may sample: the device hands them over first. A first upload takes a
+    // layer no pending draw uses.
+    bool UploadOverwrites() const { return page_ != nullptr; }
+    // Brings the GL copy up to date.
     void Upload();
+    // The device handed its pending draws to GL: layers given up before are
+    // free for new textures, replaced arrays can go.
+    static void HandedOver();
     // The array texture and layer that hold the GL copy (after Upload).
     GLuint ArrayName() const;
     int Layer() const { return layer_; }

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -271,4 +272,118 @@ TEST_F(GlRenderTest, DrawsWithTheSameStateShareOneGlDraw)
     EXPECT_EQ(MaxDifference(gl, {0, 0, 640, 480}, &differing), 0) << differing;
     EXPECT_EQ(gl[301 * 640 + 7] & 0xFFFFFF, Pattern(1, 1) & 0xFFFFFF);
     EXPECT_EQ(gl[400 * 640 + 400] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A busy frame in one go: many textures of one size and of others, tile grids
+// at two scales, every blend mode the primitives set (and one they inherit),
+// untextured fills between them, a texture changed after it was drawn and one
+// released and replaced by a new texture of its size. The GL device batches
+// across textures and hands the frame to GL late; every pixel must still be
+// what drawing in order gives, and the tiles of a grid must share GL draws.
+TEST_F(GlRenderTest, BusyFrameOfManyTexturesAndBlendModesMatchesTheReference)
+{
+    // Twelve tiles of 32x32, each its own pattern, every third opaque, as one 4x3 grid.
+    std::vector<IDirect3DTexture8*> tiles;
+    static int tileNumber;
+    for (tileNumber = 0; tileNumber < 12; ++tileNumber)
+        tiles.push_back(Texture(32, 32, D3DFMT_A8R8G8B8, [](UINT x, UINT y) {
+            return (tileNumber % 3 == 0 ? 0xFF000000u : 0xC0000000u) | (Pattern(x + tileNumber * 32u, y) & 0xFFFFFF);
+        }));
+    IDirect3DTexture8* sprite = Texture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) {
+        return (x + y) % 5 == 0 ? 0x00000000u : 0xFF000000u | (x * 16u) << 16 | (y * 16u) << 8 | 0x40u;
+    });
+    IDirect3DTexture8* glow = Texture(16, 16, D3DFMT_A4R4G4B4, [](UINT x, UINT y) {
+        return 0x80000000u | (x * 17u) << 16 | (y * 17u) << 8 | 0xF0u;
+    });
+    IDirect3DTexture8* changed = Texture(32, 32, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Pattern(y, x); });
+    IDirect3DTexture8* replaced = Texture(32, 32, D3DFMT_X8R8G8B8, [](UINT x, UINT y) { return Pattern(x * 3, y); });
+
+    // Every texture drawn once and the screen cleared again: what follows
+    // draws textures the renderer already holds.
+    for (IDirect3DTexture8* t : textures_)
+        DrawQuad(dev_, t, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF, BlendAlpha);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+
+    const unsigned long d3dBefore = sdl_->D3dDrawCalls(), glBefore = sdl_->GlDrawCalls();
+    DrawTileGrid(dev_, tiles.data(), 4, 3, 0, 0, 0, 1, 1, 1, 0xFFFFFFFF, BlendAlpha);
+    std::vector<DWORD> scratch(640 * 480);
+    sdl_->ReadBackBuffer(scratch.data());
+    const unsigned long gridGlDraws = sdl_->GlDrawCalls() - glBefore;
+    struct Step {
+        int kind; // 0 sprite, 1 glow, 2 grid, 3 fill, 4 changed, 5 replaced
+        float x, y, scale;
+        D3DCOLOR colour;
+        int blend;
+    };
+    const Step steps[] = {
+        {2, 140, 0, 0.5f, 0xFFFFFFFF, BlendAlpha},   {0, 10, 10, 1, 0xFFFFFFFF, BlendAlpha},
+        {1, 20, 12, 2, 0xFFFFFFFF, BlendAdd},        {0, 40, 30, 1, 0x80FF8040, BlendAlpha},
+        {4, 200, 100, 1, 0xFFFFFFFF, BlendAlpha},    {3, 0, 100, 1, 0x60204080, BlendAlpha},
+        {0, 60, 40, 1, 0xFFFFFFFF, BlendOpaque},     {1, 80, 40, 1, 0xFFFFFFFF, BlendSubtract},
+        {5, 240, 100, 1, 0xFFFFFFFF, BlendAlpha},    {1, 100, 50, 1.5f, 0xC0FFFFFF, BlendAlphaSubtract},
+        {0, 150, 60, -1, 0xFFFFFFFF, 7},             {2, 300, 200, 1, 0xFF80FF80, BlendAdd},
+        {3, 280, 190, 1, 0xFF101010, BlendAdd},      {0, 310, 210, 1, 0xFFFFFFFF, BlendAlpha},
+        {2, 300, 320, 1.5f, 0xFFFFFFFF, BlendOpaque}, {1, 350, 330, 1, 0x80FFFFFF, BlendAdd},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        switch (s.kind) {
+        case 0:
+        case 1:
+        case 4:
+        case 5: {
+            IDirect3DTexture8* t = s.kind == 0 ? sprite : s.kind == 1 ? glow : s.kind == 4 ? changed : replaced;
+            DrawQuad(dev_, t, nullptr, s.scale, s.scale, 1, 0, 0, 0, 8, 8, s.x, s.y, 0, s.colour, s.blend);
+            break;
+        }
+        case 2:
+            DrawTileGrid(dev_, tiles.data(), 4, 3, s.x, s.y, 0, s.scale, s.scale, 1, s.colour, s.blend);
+            break;
+        default:
+            FillScreenGradient(s.x, s.y, s.x + 180, s.y + 40, s.colour, s.colour, 0xFFFFFFFF & s.colour, 0x20FFFFFF,
+                               s.blend);
+        }
+        if (s.kind == 4) {
+            // Changed after it was drawn: the draw above keeps the old texels.
+            D3DLOCKED_RECT lr;
+            changed->LockRect(0, &lr, nullptr, 0);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const uint32_t grey = 0xFF909090u;
+                    std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &grey, 4);
+                }
+            changed->UnlockRect(0);
+            DrawQuad(dev_, changed, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 200, 140, 0, 0xFFFFFFFF, BlendAlpha);
+        }
+        if (s.kind == 5) {
+            // Released after it was drawn, and a new texture of its size drawn
+            // at once: the earlier draw keeps the old texels.
+            dev_->SetTexture(0, nullptr);
+            textures_.erase(std::find(textures_.begin(), textures_.end(), replaced));
+            replaced->Release();
+            replaced = Texture(32, 32, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return 0xFF00FF00u | (x * 8u) << 16 | y; });
+            DrawQuad(dev_, replaced, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 240, 140, 0, 0xFFFFFFFF, BlendAlpha);
+        }
+        ++step;
+    }
+    const std::vector<DWORD> gl = Read();
+    const unsigned long d3dDraws = sdl_->D3dDrawCalls() - d3dBefore, glDraws = sdl_->GlDrawCalls() - glBefore;
+
+    int differing = 0;
+    // Exact: opaque tiles at scale 1, a tinted sprite, the changed and the replaced texture.
+    const Rect exact[] = {{0, 0, 10, 32}, {96, 0, 128, 20}, {200, 100, 232, 132}, {200, 140, 232, 172},
+                          {240, 100, 272, 132}, {240, 140, 272, 172}};
+    for (const Rect& r : exact)
+        EXPECT_EQ(MaxDifference(gl, r, &differing), 0) << r.x0 << "," << r.y0 << ": " << differing << " pixels differ";
+    EXPECT_LE(MaxDifference(gl, {0, 0, 640, 480}, &differing), 1) << differing << " pixels differ";
+    EXPECT_EQ(gl[140 * 640 + 200] & 0xFFFFFF, 0x909090u);
+    EXPECT_EQ(gl[100 * 640 + 200] & 0xFFFFFF, Pattern(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(gl[100 * 640 + 241] & 0xFFFFFF, Pattern(3, 0) & 0xFFFFFF);
+    EXPECT_EQ(gl[141 * 640 + 241] & 0xFFFFFF, 0x08FF01u);
+
+    // The twelve tiles of one grid share one GL draw; the whole frame needs
+    // far fewer GL draws than the game made.
+    EXPECT_EQ(gridGlDraws, 1u);
+    EXPECT_GT(d3dDraws, 60u);
+    EXPECT_LT(glDraws * 3, d3dDraws) << glDraws << " GL draws for " << d3dDraws;
 }
