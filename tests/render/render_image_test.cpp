@@ -529,6 +529,27 @@ TEST_F(ImageTest, LargePictureInSixteenBitsKeepsExactColours)
 
 // A tile that could not be made is skipped in copying and drawing; the tiles
 // around it still show their part of the picture.
+// Colours between two 4-bit steps (0x80 lies between 0x77 and 0x88, 0x40
+// between 0x33 and 0x44, 0xC8 between 0xBB and 0xCC): the tile mixes the two
+// steps around each so its average stays at the colour, where truncating or
+// rounding every pixel alike would move it by 4 to 13.
+TEST_F(ImageTest, LargePictureInSixteenBitsDithersColoursBetweenSteps)
+{
+    InitLargeImages(dev_, D3DFMT_A4R4G4B4);
+    const uint32_t colours[] = {0xFF8040C8, 0xFFC88040, 0xFF40C880};
+    for (uint32_t colour : colours) {
+        ASSERT_TRUE(WritePng("image/between.png", 64, 64, std::vector<uint32_t>(64 * 64, colour)));
+        ASSERT_EQ(LoadLargeImage(4, "image\\between.png"), 0);
+        for (int shift : {16, 8, 0}) {
+            double sum = 0;
+            for (UINT y = 0; y < 64; ++y)
+                for (UINT x = 0; x < 64; ++x)
+                    sum += (Texel16(largeImages[4].tiles[0], x, y) >> (shift / 2) & 15) * 17;
+            EXPECT_NEAR(sum / 4096, colour >> shift & 0xFF, 2.0) << std::hex << colour << " channel at " << shift;
+        }
+    }
+}
+
 TEST_F(ImageTest, LargePictureWithoutATileDrawsTheOthers)
 {
     std::vector<uint32_t> px(128 * 64);
