@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "fake_input_audio.h"
+#include "effects/floating_text.h"
+#include "effects/particles.h"
 #include "play/enemies.h"
 #include "play/player.h"
 #include "play/random.h"
@@ -36,7 +38,7 @@ TEST_F(BulletRules, OnlyTheSmallAreaAroundThePlayersMiddleIsHit)
     for (const Case& k : cases) {
         EmptyField();
         fake::SoundsStarted().clear();
-        ParticleCalls().clear();
+        ParticleClearAll();
         player.counter = 7;
         const float bx = player.x + k.dx, by = player.y + k.dy;
         PlaceBullet(11, bx, by);
@@ -48,15 +50,15 @@ TEST_F(BulletRules, OnlyTheSmallAreaAroundThePlayersMiddleIsHit)
         EXPECT_EQ(bullets[11].rowOffset, 2) << at;
         if (k.hits) {
             EXPECT_EQ(Sounds(), std::vector<std::string>{"phit.wav"}) << at;
-            ASSERT_EQ(ParticleCalls().size(), 1u) << at;
-            EXPECT_EQ(ParticleCalls()[0].shape, 8) << at;
-            EXPECT_EQ(ParticleCalls()[0].x, bx + 32) << at;
-            EXPECT_EQ(ParticleCalls()[0].y, by + 32) << at;
-            EXPECT_EQ(ParticleCalls()[0].z, 0) << at;
-            EXPECT_EQ(ParticleCalls()[0].sortKey, 0) << at;
+            ASSERT_EQ(Bursts().size(), 1u) << at;
+            EXPECT_EQ(Bursts()[0].shape, 8) << at;
+            EXPECT_EQ(Bursts()[0].x, bx + 32) << at;
+            EXPECT_EQ(Bursts()[0].y, by + 32) << at;
+            EXPECT_EQ(Bursts()[0].z, 0) << at;
+            EXPECT_EQ(Bursts()[0].sortKey, 0) << at;
         } else {
             EXPECT_TRUE(Sounds().empty()) << at;
-            EXPECT_TRUE(ParticleCalls().empty()) << at;
+            EXPECT_TRUE(Bursts().empty()) << at;
         }
     }
 }
@@ -69,8 +71,8 @@ TEST_F(BulletRules, ABulletMovesBeforeItIsTested)
     bullets[0].vy = 0.5f;
     BulletUpdate(0);
     EXPECT_EQ(player.dying, 1);
-    EXPECT_EQ(ParticleCalls().at(0).x, player.x + 19 + 32);
-    EXPECT_EQ(ParticleCalls().at(0).y, player.y + 30.5f + 32);
+    EXPECT_EQ(Bursts().at(0).x, player.x + 19 + 32);
+    EXPECT_EQ(Bursts().at(0).y, player.y + 30.5f + 32);
 }
 
 TEST_F(BulletRules, ProtectedOrLostPlayersAreNotHit)
@@ -92,7 +94,7 @@ TEST_F(BulletRules, ProtectedOrLostPlayersAreNotHit)
         EXPECT_EQ(player.counter, 5) << k.what;
     }
     EXPECT_TRUE(Sounds().empty());
-    EXPECT_TRUE(ParticleCalls().empty());
+    EXPECT_TRUE(Bursts().empty());
 }
 
 TEST_F(BulletRules, BulletsLeavingTheFieldAreRemoved)

@@ -1,4 +1,4 @@
-// The stage rules' fixture, and the recording wrappers of the effect calls.
+// The stage rules' fixture and the readers of the effect tables.
 #include "play_fixture.h"
 
 #include <filesystem>
@@ -15,32 +15,33 @@
 #include "shell/main.h"
 #include "sound/sound.h"
 
-namespace {
-
-std::vector<ParticleCall> particleCalls;
-std::vector<TextCall> textCalls;
-
-} // namespace
-
-std::vector<ParticleCall>& ParticleCalls() { return particleCalls; }
-std::vector<TextCall>& TextCalls() { return textCalls; }
-
-// The linker sends the game's calls of ParticleSpawn and FloatingTextSpawn here
-// (--wrap in CMakeLists.txt); they are recorded and passed on unchanged, so the
-// effects and their random draws happen as in the game.
-extern "C" {
-int __real__Z13ParticleSpawniffffffi(int shape, float x, float y, float z, float vx, float vy, float vz, int sortKey);
-int __wrap__Z13ParticleSpawniffffffi(int shape, float x, float y, float z, float vx, float vy, float vz, int sortKey)
+std::vector<Burst> Bursts()
 {
-    particleCalls.push_back({shape, x, y, z, vx, vy, vz, sortKey});
-    return __real__Z13ParticleSpawniffffffi(shape, x, y, z, vx, vy, vz, sortKey);
+    std::vector<Burst> bursts;
+    for (const ParticleGroup& g : particleGroups) {
+        if (g.particles == nullptr)
+            continue;
+        const Particle& p = g.particles[0];
+        int shape = 0;
+        if (g.count == 1 && p.imageSlot == 7)
+            shape = 6; // the hit flash
+        else if (g.count == 15 && p.imageSlot == 391 && p.blendMode == 0)
+            shape = 7; // debris
+        else if (g.count == 30 && p.imageSlot == 391 && p.blendMode == 1)
+            shape = 8; // the player's burst
+        bursts.push_back({shape, g.origin[0], g.origin[1], g.origin[2], g.sortKey});
+    }
+    return bursts;
 }
-void __real__Z17FloatingTextSpawnffPKci(float x, float y, const char* text, int font);
-void __wrap__Z17FloatingTextSpawnffPKci(float x, float y, const char* text, int font)
+
+std::vector<ShownText> Texts()
 {
-    textCalls.push_back({x, y, text, font});
-    __real__Z17FloatingTextSpawnffPKci(x, y, text, font);
-}
+    std::vector<ShownText> texts;
+    for (const FloatingText& t : floatingTexts) {
+        if (t.active == 1)
+            texts.push_back({t.x, t.y, t.text, t.font});
+    }
+    return texts;
 }
 
 std::vector<int> Lcg::Draws(uint32_t seed, int n)
@@ -82,8 +83,6 @@ void PlayRules::SetUp()
     soundEffects = sound_;
     ParticleClearAll();
     FloatingTextClearAll();
-    particleCalls.clear();
-    textCalls.clear();
     ResetAll();
     StageSetup();
     SeedRandom(1);

@@ -1,6 +1,6 @@
 // A stage's rules on the fake backend: a working folder with the sound files,
-// a CSound whose starts the fake audio records, the effect calls the rules
-// make, and a generator of our own to predict the game's random draws.
+// a CSound whose starts the fake audio records, the effects the rules make,
+// and a generator of our own to predict the game's random draws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,22 +14,25 @@
 
 class CSound;
 
-struct ParticleCall {
-    int shape;
+// A particle group of the effects table, with the shape it was made from told
+// by its size, image and blend mode.
+struct Burst {
+    int shape; // 6, 7 or 8; 0 for any other group
     float x, y, z;
-    float vx, vy, vz;
     int sortKey;
 };
 
-struct TextCall {
+// A shown score text.
+struct ShownText {
     float x, y;
     std::string text;
     int font;
 };
 
-// Every ParticleSpawn and FloatingTextSpawn call since the fixture's set-up.
-std::vector<ParticleCall>& ParticleCalls();
-std::vector<TextCall>& TextCalls();
+// The particle groups and score texts in use, in slot order: with the tables
+// cleared first, that is the order in which they were made.
+std::vector<Burst> Bursts();
+std::vector<ShownText> Texts();
 
 // The same linear congruential generator as the game's, written out again so
 // that a test can say which values the game must have drawn.

@@ -2,6 +2,8 @@
 // hits are worth, the text and effects they show and the burst at the top.
 #include "play_fixture.h"
 
+#include "effects/floating_text.h"
+#include "effects/particles.h"
 #include "play/enemies.h"
 #include "play/game_state.h"
 #include "play/player.h"
@@ -53,21 +55,19 @@ TEST_F(ShotRules, OneShotTakesTheShipAndTwoEnemiesForAThousandAndFifty)
     EXPECT_EQ(enemies[12].counter, 0) << "a dying enemy is not hit again";
     EXPECT_EQ(gameState.score, 1050u);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"hit.wav"});
-    ASSERT_EQ(TextCalls().size(), 1u);
-    EXPECT_EQ(TextCalls()[0].text, "1050");
-    EXPECT_EQ(TextCalls()[0].x, 130 - 24 + 32);
-    EXPECT_EQ(TextCalls()[0].y, 40);
-    EXPECT_EQ(TextCalls()[0].font, 2);
-    ASSERT_EQ(ParticleCalls().size(), 2u);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0].text, "1050");
+    EXPECT_EQ(Texts()[0].x, 130 - 24 + 32);
+    EXPECT_EQ(Texts()[0].y, 40);
+    EXPECT_EQ(Texts()[0].font, 2);
+    const std::vector<Burst> bursts = Bursts();
+    ASSERT_EQ(bursts.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
-        const ParticleCall& p = ParticleCalls()[k];
+        const Burst& p = bursts[k];
         EXPECT_EQ(p.shape, k == 0 ? 6 : 7);
         EXPECT_EQ(p.x, 162);
         EXPECT_EQ(p.y, 72);
         EXPECT_EQ(p.z, 0);
-        EXPECT_EQ(p.vx, 0);
-        EXPECT_EQ(p.vy, 0);
-        EXPECT_EQ(p.vz, 0);
         EXPECT_EQ(p.sortKey, 0);
     }
 }
@@ -88,7 +88,7 @@ TEST_F(ShotRules, PointsGrowWithTheSquareOfTheEnemiesOneShotTakes)
     for (const Case& k : cases) {
         EmptyField();
         ResetAll();
-        TextCalls().clear();
+        FloatingTextClearAll();
         PlaceShot(200.5f, 100);
         if (k.ship) {
             PlaceShip(150);
@@ -98,10 +98,10 @@ TEST_F(ShotRules, PointsGrowWithTheSquareOfTheEnemiesOneShotTakes)
             PlaceEnemy(3 * n + 1, 180.5f + 6 * n, shots[0].y - 4);
         ShotUpdate(0);
         EXPECT_EQ(gameState.score, k.points) << k.kills << " enemies, ship " << k.ship;
-        ASSERT_EQ(TextCalls().size(), 1u) << k.kills << " enemies, ship " << k.ship;
-        EXPECT_EQ(TextCalls()[0].text, k.text);
+        ASSERT_EQ(Texts().size(), 1u) << k.kills << " enemies, ship " << k.ship;
+        EXPECT_EQ(Texts()[0].text, k.text);
         // Centred on the shot's cell at 6 pixels per half character.
-        EXPECT_EQ(TextCalls()[0].x, 200.5f - 6 * std::string(k.text).size() + 32) << k.text;
+        EXPECT_EQ(Texts()[0].x, 200.5f - 6 * std::string(k.text).size() + 32) << k.text;
     }
 }
 
@@ -164,10 +164,10 @@ TEST_F(ShotRules, AShotThroughABulletDestroysBothWithoutPoints)
     EXPECT_EQ(bullets[3].active, 0);
     EXPECT_EQ(bullets[4].active, 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"hit.wav"});
-    ASSERT_EQ(ParticleCalls().size(), 2u);
-    EXPECT_EQ(ParticleCalls()[0].shape, 6);
-    EXPECT_EQ(ParticleCalls()[1].shape, 7);
-    EXPECT_TRUE(TextCalls().empty());
+    ASSERT_EQ(Bursts().size(), 2u);
+    EXPECT_EQ(Bursts()[0].shape, 6);
+    EXPECT_EQ(Bursts()[1].shape, 7);
+    EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(gameState.score, 0u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(ShotRules, ShipsAndEnemiesAlreadyDyingLetTheShotThrough)
     ShotUpdate(0);
     EXPECT_EQ(shots[0].active, 1);
     EXPECT_TRUE(Sounds().empty());
-    EXPECT_TRUE(ParticleCalls().empty());
+    EXPECT_TRUE(Bursts().empty());
     EXPECT_EQ(gameState.score, 0u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ShotRules, AShotFliesFourUpAndBurstsAtTheTopOfTheField)
     };
     const Case cases[] = {{100, true}, {36, true}, {35.5f, false}, {20, false}};
     for (const Case& k : cases) {
-        ParticleCalls().clear();
+        ParticleClearAll();
         shots[1] = Shot{};
         shots[1].active = 1;
         shots[1].x = 300;
@@ -202,12 +202,12 @@ TEST_F(ShotRules, AShotFliesFourUpAndBurstsAtTheTopOfTheField)
         EXPECT_EQ(shots[1].y, k.y - 4) << k.y;
         EXPECT_EQ(shots[1].active, k.stays ? 1 : 0) << k.y;
         if (k.stays) {
-            EXPECT_TRUE(ParticleCalls().empty()) << k.y;
+            EXPECT_TRUE(Bursts().empty()) << k.y;
         } else {
-            ASSERT_EQ(ParticleCalls().size(), 1u) << k.y;
-            EXPECT_EQ(ParticleCalls()[0].shape, 6);
-            EXPECT_EQ(ParticleCalls()[0].x, 332);
-            EXPECT_EQ(ParticleCalls()[0].y, k.y - 4 + 32);
+            ASSERT_EQ(Bursts().size(), 1u) << k.y;
+            EXPECT_EQ(Bursts()[0].shape, 6);
+            EXPECT_EQ(Bursts()[0].x, 332);
+            EXPECT_EQ(Bursts()[0].y, k.y - 4 + 32);
         }
     }
     EXPECT_TRUE(Sounds().empty());
@@ -222,10 +222,10 @@ TEST_F(ShotRules, AHitAtTheTopAlsoBursts)
     PlaceShot(200, 20);
     ShotUpdate(0);
     EXPECT_EQ(bonusShip.dying, 1);
-    ASSERT_EQ(ParticleCalls().size(), 3u);
-    EXPECT_EQ(ParticleCalls()[0].shape, 6);
-    EXPECT_EQ(ParticleCalls()[1].shape, 7);
-    EXPECT_EQ(ParticleCalls()[2].shape, 6);
+    ASSERT_EQ(Bursts().size(), 3u);
+    EXPECT_EQ(Bursts()[0].shape, 6);
+    EXPECT_EQ(Bursts()[1].shape, 7);
+    EXPECT_EQ(Bursts()[2].shape, 6);
     EXPECT_EQ(gameState.score, 1000u);
 }
 
@@ -250,7 +250,7 @@ TEST_F(ShotRules, InactiveSlotsDoNothing)
     EXPECT_EQ(shots[2].y, 20);
     EXPECT_EQ(shots[2].counter, 0);
     EXPECT_EQ(enemies[0].dying, 0);
-    EXPECT_TRUE(ParticleCalls().empty());
+    EXPECT_TRUE(Bursts().empty());
 }
 
 } // namespace
