@@ -131,8 +131,8 @@ check "the game read the kept ranking" "$(! grep -qs 'Ranking Data Error' "$fold
   "($(cat "$folder/error.log" 2>/dev/null))"
 check "the game wrote the kept ranking back" "$(cmp -s "$work/ranking.first" "$folder/ranking.qzr"; echo $?)"
 
-# 5. Without XDG_DATA_HOME, or with a relative one (which the specification
-# says to ignore), the folder is under HOME.
+# 5. Without XDG_DATA_HOME, or with a relative one (which the XDG base directory
+# specification says to ignore), the folder is under HOME.
 mkdir -p "$work/cwd"
 (cd "$work/cwd" && XDG_DATA_HOME=relative exec "$command" --play) 2>"$work/run.err" &
 pid=$!
