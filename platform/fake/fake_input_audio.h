@@ -96,6 +96,10 @@ struct AudioConfig {
     int failingAudioPath = -1;
     // Track lengths by file name as opened ("music/a.mp3"); others last 1000 ms.
     std::map<std::string, DWORD> trackLengths;
+    // Answered one per Run / Stop of a music graph, then S_OK; a call that
+    // fails changes nothing.
+    std::deque<HRESULT> runResults;
+    std::deque<HRESULT> stopResults;
 };
 
 struct SoundStart {

@@ -14,6 +14,16 @@ namespace {
 
 constexpr DWORD kDefaultTrackMs = 1000;
 
+// The next scripted result of a queue, S_OK when it is empty.
+HRESULT TakeResult(std::deque<HRESULT>& results)
+{
+    if (results.empty())
+        return S_OK;
+    const HRESULT hr = results.front();
+    results.pop_front();
+    return hr;
+}
+
 class FakeGraph;
 std::map<int, FakeGraph*> liveGraphs;
 std::vector<std::string> musicCalls;
@@ -43,6 +53,8 @@ public:
     HRESULT Run() override
     {
         musicCalls.push_back("Run");
+        if (const HRESULT hr = TakeResult(Audio().runResults); FAILED(hr))
+            return hr;
         if (!rendered_ || running_)
             return S_OK;
         if (positionMs_ >= lengthMs_) {
@@ -59,6 +71,8 @@ public:
     HRESULT Stop() override
     {
         musicCalls.push_back("Stop");
+        if (const HRESULT hr = TakeResult(Audio().stopResults); FAILED(hr))
+            return hr;
         if (running_) {
             positionMs_ = std::min(Now() - startedAt_, lengthMs_);
             running_ = false;

@@ -219,4 +219,51 @@ TEST_F(MusicTest, FailedInitLeavesThePlayerUninitialisedWithoutAMessage)
     EXPECT_EQ(ErrorLines().size(), 1u);
 }
 
+// A graph that refuses to run or stop: each place that asks it writes its own
+// line with the refusal, and the player goes on.
+TEST_F(MusicTest, GraphThatRefusesToRunOrStopGivesEachPlaceItsMessage)
+{
+    struct Case {
+        const char* what;
+        int loopcount;
+        bool abort;          // end by EC_USERABORT instead of the track's end
+        bool failRun;        // else the Stop fails
+        const char* message; // after the refusal was made
+    };
+    const Case cases[] = {
+        {"last play ends", 1, false, false, "CMP3Play::HandleMediaEvent(): ループ数0による停止エラー\n"},
+        {"endless track rewinds", 0, false, true, "CMP3Play::HandleMediaEvent(): 無限ループ再生エラー\n"},
+        {"counted track rewinds", 3, false, true, "CMP3Play::HandleMediaEvent(): ループ再生エラー\n"},
+        {"user abort", 0, true, false, "CMP3Play::HandleMediaEvent(): ユーザーによる中断時停止エラー\n"},
+    };
+    for (const Case& k : cases) {
+        fake::ResetInputAudio();
+        fake::Audio().trackLengths["music/f.mp3"] = kTrackMs;
+        unlink("error.log");
+        CMP3Play p;
+        std::swap(p, player);
+        ASSERT_EQ(player.Init(window), S_OK);
+        ASSERT_EQ(player.Play("music\\f.mp3", k.loopcount), S_OK);
+        RunFor(kTrackMs / 2);
+        (k.failRun ? fake::Audio().runResults : fake::Audio().stopResults) = {E_FAIL};
+        if (k.abort)
+            fake::MusicPostEvent(EC_USERABORT);
+        RunFor(kTrackMs);
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{k.message}) << k.what;
+        player.Uninit();
+    }
+    // Run refused when a track is started: the result comes back and is logged.
+    fake::ResetInputAudio();
+    unlink("error.log");
+    CMP3Play p;
+    std::swap(p, player);
+    ASSERT_EQ(player.Init(window), S_OK);
+    fake::Audio().runResults = {VFW_E_WRONG_STATE};
+    EXPECT_EQ(player.Play("music\\f.mp3", 1), VFW_E_WRONG_STATE);
+    char line[128];
+    snprintf(line, sizeof line, "CMP3Play::Play(const char* filename, int loopcount): Play()失敗\tエラーコード:%x\n",
+             static_cast<unsigned>(VFW_E_WRONG_STATE));
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{line});
+}
+
 } // namespace
