@@ -125,8 +125,6 @@ TexturePage* PageWithRoom(UINT w, UINT h, int* layer)
 
 } // namespace
 
-size_t SdlTexture::PageCount() { return pages.size(); }
-
 void SdlTexture::HandedOver()
 {
     ++handOvers;

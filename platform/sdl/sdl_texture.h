@@ -31,8 +31,6 @@ public:
     GLuint ArrayName() const;
     int Layer() const { return layer_; }
 
-    // How many array textures exist now (tests, benchmarks).
-    static size_t PageCount();
 
 protected:
     ~SdlTexture() override;
