@@ -71,7 +71,7 @@ public:
             return E_INVALIDARG;
         dir_ = dir;
         audioCalls.push_back("SetSearchDirectory " + dir_);
-        return S_OK;
+        return Audio().searchDirectoryResult;
     }
     HRESULT LoadObjectFromFile(REFGUID classId, REFIID iid, WCHAR* fileName, void** object) override
     {

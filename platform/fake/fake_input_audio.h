@@ -94,6 +94,8 @@ struct AudioConfig {
     bool noAudioDevice = false;
     // CreateStandardAudioPath fails on this call (0, 1, 2); -1 = never.
     int failingAudioPath = -1;
+    // What the loader's SetSearchDirectory answers (the call is recorded either way).
+    HRESULT searchDirectoryResult = S_OK;
     // Track lengths by file name as opened ("music/a.mp3"); others last 1000 ms.
     std::map<std::string, DWORD> trackLengths;
     // Answered one per Run / Stop of a music graph, then S_OK; a call that

@@ -2,6 +2,8 @@
 // state, playing as overlapping secondary segments, and the shutdown order.
 #include "sound_fixture.h"
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include "fake_input_audio.h"
@@ -160,6 +162,49 @@ TEST_F(CSoundTest, ComStaysInitialisedWhileTheMusicPlayerStillHoldsIt)
     }
     EXPECT_EQ(PlatformComInitCount(), 1);
     CoUninitialize();
+}
+
+// Two set-up steps end it without a word: a working folder too long for the
+// 260-character buffer, and a loader that refuses it as its search folder.
+// Either way the later steps do not run and the object stays silent.
+TEST_F(CSoundTest, SetUpStepsThatFailSilently)
+{
+    struct Case {
+        const char* what;
+        bool longFolder;
+        bool searchCalled;
+    };
+    const Case cases[] = {{"folder longer than 260 characters", true, false}, {"search folder refused", false, true}};
+    char start[4096];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    for (const Case& k : cases) {
+        unlink("error.log");
+        fake::ResetInputAudio();
+        if (k.longFolder) {
+            const std::string deep = std::string(start) + "/" + std::string(150, 'd') + "/" + std::string(150, 'e');
+            ASSERT_TRUE(std::filesystem::create_directories(deep));
+            ASSERT_EQ(chdir(deep.c_str()), 0);
+        } else {
+            fake::Audio().searchDirectoryResult = E_INVALIDARG;
+        }
+        {
+            CSound sound(window);
+            EXPECT_TRUE(sound.IsSilent()) << k.what;
+            EXPECT_EQ(sound.SoundPlayWavMulti("sound\\pshot.wav", 1), 0) << k.what;
+            EXPECT_TRUE(fake::SoundsStarted().empty()) << k.what;
+            bool searched = false, pathMade = false;
+            for (const std::string& c : fake::AudioCalls()) {
+                searched |= c.rfind("SetSearchDirectory", 0) == 0;
+                pathMade |= c.rfind("CreateStandardAudioPath", 0) == 0;
+            }
+            EXPECT_EQ(searched, k.searchCalled) << k.what;
+            EXPECT_FALSE(pathMade) << k.what << ": the audio paths come after";
+        }
+        ASSERT_EQ(chdir(start), 0);
+        EXPECT_TRUE(ErrorLines().empty()) << k.what;
+        EXPECT_EQ(PlatformComInitCount(), 0) << k.what;
+        EXPECT_EQ(fake::LiveAudioObjects(), 0) << k.what;
+    }
 }
 
 } // namespace
