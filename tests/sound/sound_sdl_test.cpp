@@ -218,6 +218,29 @@ TEST_F(MusicSdlTest, EndlessTrackKeepsPlaying)
     EXPECT_TRUE(Mix_PlayingMusic());
 }
 
+// Stop holds the track where it is and Play goes on from there: the output
+// has one track's worth of sound in all, split by the silence of the stop, and
+// the end of the track arrives once.
+TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
+{
+    ASSERT_EQ(player.Init(window), S_OK);
+    ASSERT_EQ(player.Play("music\\f.wav", 1), S_OK);
+    RunFor(80);
+    ASSERT_EQ(player.Stop(), S_OK);
+    EXPECT_EQ(RunFor(400), 0) << "a stopped track does not end";
+    EXPECT_FALSE(Mix_PlayingMusic() && !Mix_PausedMusic());
+    ASSERT_EQ(player.Play(), S_OK);
+    EXPECT_EQ(RunFor(5000, 1), 1);
+    EXPECT_EQ(RunFor(300), 0);
+    player.Uninit();
+    const Heard h = Output();
+    // 200 ms of track: 8820 loud frames, not the 80 ms before the stop again.
+    EXPECT_NEAR(h.frames, 8820, 8820 / 50);
+    // The stop's silence lies between the first and the last sound.
+    EXPECT_GT(h.SpanMs(), 200 + 250);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
 TEST_F(MusicSdlTest, NewTrackCutsTheOldOneAtOnce)
 {
     // As in the game, the effects keep the device open while tracks change.
