@@ -420,10 +420,13 @@ void SdlDevice::PaceEmulatedVsync()
 HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     // The game's step for this frame has run: a scripted keyboard moves on.
-    InputFramePresented();
-    if (lost_)
+    if (lost_) {
+        InputFramePresented();
         return D3DERR_DEVICELOST;
+    }
     Flush();
+    CaptureFrame(*this, PresentedFrame());
+    InputFramePresented();
     SDL_Window* window = EnsureSdlWindow();
     if (direct_) {
         SDL_GL_SwapWindow(window);

@@ -481,8 +481,18 @@ bool InputScriptsFromEnvironment()
     return true;
 }
 
+namespace {
+uint32_t presentedFrame = 1;
+}
+
+uint32_t PresentedFrame()
+{
+    return presentedFrame;
+}
+
 void InputFramePresented()
 {
+    presentedFrame += 1;
     if (activeScript != nullptr)
         activeScript->frame += 1;
     if (activeRecording != nullptr) {

@@ -54,6 +54,12 @@ void InputFramePresented();
 bool InputScriptsFromEnvironment();
 // Writes the last span of a recording.
 void InputScriptsClose();
+// The number of the frame being presented (1 = the first).
+uint32_t PresentedFrame();
+// QUILZOLD_SHOTS: pictures of chosen frames; false on a bad setting.
+bool CaptureFromEnvironment();
+class SdlDevice;
+void CaptureFrame(SdlDevice& device, uint32_t frame);
 
 } // namespace sdlplat
 

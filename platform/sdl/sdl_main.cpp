@@ -36,7 +36,7 @@ int main(int, char**)
     sigaction(SIGHUP, &action, nullptr);
 
     // A bad input script is a clear error before any window opens.
-    if (!sdlplat::InputScriptsFromEnvironment())
+    if (!sdlplat::InputScriptsFromEnvironment() || !sdlplat::CaptureFromEnvironment())
         return 2;
 
     char commandLine[] = "";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real game on a private Xvfb screen: its window, caption, report, logs, the
-# full-screen toggle, and the three ways to end it (Escape, close box, SIGTERM).
+# full-screen toggle, the ways to end it (Escape, close box, signals) and losing
+# the display, which still saves the ranking.
 # Usage: game_window_test.sh QUILZOLD X11_CLOSE DIST_DIR
 set -u
 if [ -z "${QZ_IN_XVFB:-}" ]; then
@@ -55,9 +56,10 @@ check "client area 640x480" "$([ "$geometry" = "640x480" ]; echo $?)" "($geometr
 sleep 2
 title=$(xdotool getwindowname "$wid" 2>/dev/null)
 check "caption shows the frame rate" "$(echo "$title" | grep -Eq 'Ver1\.0 FPS(59|60|61)/60$'; echo $?)" "($title)"
-mean=$(import -window "$wid" -format '%[fx:maxima]' info: 2>/dev/null)
-check "frames are black" "$([ "$mean" = "0" ]; echo $?)" "(max $mean)"
-check "old error.log deleted" "$([ ! -e error.log ]; echo $?)"
+peak=$(import -window "$wid" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
+check "frames show the game (the maker's logo)" "$([ "${peak:-0}" -gt 100 ]; echo $?)" "(max $peak)"
+check "old error.log deleted (only this run's first-start message)" \
+  "$([ ! -e error.log ] || [ "$(cat error.log)" = "Ranking Data Error!" ]; echo $?)"
 check "old debug.log deleted" "$([ ! -e debug.log ]; echo $?)"
 head -n 1 d3dinfo.log | grep -q -- '---ビデオカードの能力調査結果です---'
 check "report header" $?
@@ -102,11 +104,13 @@ for _ in $(seq 200); do [ -s "$numfile" ] && break; sleep 0.05; done
 main_display=$DISPLAY
 export DISPLAY=":$(head -n 1 "$numfile")"
 rm -f "$numfile"
+rm -f ranking.qzr
 start_game
 sleep 0.5
 kill "$server"; wait "$server" 2>/dev/null
 wait_exit 5
 check "losing the display ends the game" "$([ "$status" -ne 124 ]; echo $?)" "(status $status)"
+check "losing the display keeps the ranking" "$([ "$(stat -c %s ranking.qzr 2>/dev/null)" = 336 ]; echo $?)"
 export DISPLAY=$main_display
 
 echo "$passes passed, $fails failed"
