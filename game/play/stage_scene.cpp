@@ -157,10 +157,8 @@ void StageInit()
     missTimer = 0;
 }
 
-void StageFrame()
+void StageUpdate(int input)
 {
-    const int input = InputRead(0) | InputRead(1);
-    stageFrame += 1;
     ParticleUpdateAll();
     FloatingTextUpdateAll();
     PlayStep(input);
@@ -175,6 +173,13 @@ void StageFrame()
     } else if (CountAliveEnemies() == 0 && !bonusShip.active) {
         RequestScene(SceneStageClear, 0);
     }
+}
+
+void StageFrame()
+{
+    const int input = InputRead(0) | InputRead(1);
+    stageFrame += 1;
+    StageUpdate(input);
     StageDrawField(stageFrame);
 }
 

@@ -14,5 +14,8 @@ void StageClearInit();
 void StageClearFrame();
 void StageClearEnd();
 
+// One step of the game rules with this input word, drawing nothing: effects,
+// player, enemies, shots, bullets, then a lost life or a cleared stage.
+void StageUpdate(int input);
 // The playfield and the side panel; f drives the blinking and the life icons.
 void StageDrawField(unsigned f);
