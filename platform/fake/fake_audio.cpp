@@ -143,6 +143,7 @@ public:
     HRESULT CloseDown() override
     {
         audioCalls.push_back("CloseDown");
+        Log("CloseDown");
         open_ = false;
         return S_OK;
     }

@@ -25,13 +25,20 @@ int liveTextures = 0;
 class FakeTexture : public memtex::MemTexture {
 public:
     FakeTexture(IDirect3DDevice8* device, UINT w, UINT h, UINT levels, D3DFORMAT format, D3DPOOL pool)
-        : MemTexture(device, w, h, levels, format, pool)
+        : MemTexture(device, w, h, levels, format, pool), size_(std::to_string(w) + "x" + std::to_string(h))
     {
         ++liveTextures;
     }
 
 protected:
-    ~FakeTexture() override { --liveTextures; }
+    ~FakeTexture() override
+    {
+        --liveTextures;
+        Log("Release texture " + size_);
+    }
+
+private:
+    std::string size_;
 };
 } // namespace
 
@@ -39,6 +46,7 @@ int FakeDevice::LiveTextures() const { return liveTextures; }
 
 FakeDevice::~FakeDevice()
 {
+    Log("Release device");
     --state().liveD3D;
     if (state().lastDevice == this)
         state().lastDevice = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fake_audio_internal.h"
+#include "fake_internal.h"
 #include "platform_common.h"
 
 namespace fake {
@@ -77,6 +78,7 @@ protected:
 
 class FakeKeyboard : public FakeDevice<KeyboardRecord> {
 public:
+    ~FakeKeyboard() override { Log("Release keyboard"); }
     HRESULT GetCapabilities(DIDEVCAPS* caps) override
     {
         caps->dwDevType = DI8DEVTYPE_KEYBOARD;
@@ -121,6 +123,7 @@ const GUID* const kAxisGuids[] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_R
 class FakePad : public FakeDevice<FakeController> {
 public:
     explicit FakePad(size_t index) : index_(index) {}
+    ~FakePad() override { Log("Release pad"); }
 
     HRESULT GetCapabilities(DIDEVCAPS* caps) override
     {

@@ -148,6 +148,7 @@ private:
     ~FakeGraph() override
     {
         musicCalls.push_back("Release");
+        Log("Release graph");
         liveGraphs.erase(id_);
     }
 

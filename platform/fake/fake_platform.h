@@ -73,6 +73,9 @@ struct Config {
     // False: draws are neither recorded nor rasterised (long replays and
     // benchmarks of the game logic).
     bool recordDraws = true;
+    // Called with every call line as it is recorded: where a test looks at
+    // what else has happened by then (a file written, a state changed).
+    std::function<void(const std::string&)> onCall;
 };
 
 // One DrawPrimitiveUP as the device saw it: the vertices of the format 0x144
@@ -117,7 +120,10 @@ LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // ---- Records ----
 // Platform calls in order, one short line each ("CreateWindowExA Quillfen",
-// "DeleteFileA error.log", "Present", "timeBeginPeriod 1", ...).
+// "DeleteFileA error.log", "Present", "timeBeginPeriod 1", ...), and the last
+// release of the objects shutdown lets go of ("Release texture 64x64",
+// "Release device", "Release keyboard", "Release pad", "CloseDown",
+// "Release graph").
 std::vector<std::string>& Calls();
 // Index of the first call line starting with prefix, or -1.
 int FindCall(const std::string& prefix, int from = 0);

@@ -19,6 +19,8 @@ State& state()
 void Log(const std::string& line)
 {
     state().calls.push_back(line);
+    if (state().config.onCall)
+        state().config.onCall(line);
 }
 
 WindowRecord* WindowFromHandle(HWND hwnd)

@@ -4,8 +4,12 @@
 
 #include <sys/stat.h>
 
-#include "gfx/graphic.h"
+#include <filesystem>
+
 #include "fake_d3d.h"
+#include "fake_input_audio.h"
+#include "fzl_write.h"
+#include "gfx/graphic.h"
 #include "play/game_state.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
@@ -372,4 +376,47 @@ TEST_F(ShellTest, TexModeChoosesTheLargePicturesFormat)
         EXPECT_EQ(largeImageFormat, format) << text;
         EXPECT_EQ(imagePoolFormat, D3DFMT_A8R8G8B8) << text;
     }
+}
+
+// Shutdown lets go in its fixed order: the ranking is written first, then
+// the controllers and the keyboard, the image pool, the large pictures, the
+// device, the sound effects and last the music.
+TEST_F(ShellTest, ShutdownLetsGoInItsOrder)
+{
+    fake::ResetInputAudio();
+    fake::AddController();
+    std::filesystem::create_directory("image");
+    const std::vector<uint32_t> pool(8 * 8, 0xFF102030), large(64 * 64, 0xFF405060);
+    ASSERT_TRUE(fzlwrite::WriteFile("image/review_pool.fzl", fzlwrite::Build(8, 8, pool.data())));
+    ASSERT_TRUE(fzlwrite::WriteFile("image/review_large.fzl", fzlwrite::Build(64, 64, large.data())));
+
+    std::vector<std::string> timeline;
+    bool recording = false, rankingSeen = false;
+    const DWORD quitAt = fake::Now() + 300;
+    // Pictures the release order can be told by: an 8 x 8 pool texture and
+    // one 64 x 64 tile.
+    fake::At(quitAt - 100, [] {
+        LoadPoolImage(kImagePoolSize - 1, "image\\review_pool.png", 1);
+        LoadLargeImage(kLargeImageSlots - 1, "image\\review_large.png");
+    });
+    fake::At(quitAt - 1, [&] {
+        recording = true;
+        EXPECT_FALSE(FileExists("ranking.qzr")) << "nothing wrote the ranking before the quit";
+    });
+    fake::config().onCall = [&](const std::string& line) {
+        if (!recording || (line.rfind("Release", 0) != 0 && line != "CloseDown"))
+            return;
+        if (!rankingSeen && FileExists("ranking.qzr")) {
+            rankingSeen = true;
+            timeline.push_back("ranking.qzr written");
+        }
+        timeline.push_back(line);
+    };
+    fake::PostAt(quitAt, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(RunGame(), 0);
+    fake::config().onCall = nullptr;
+    EXPECT_EQ(timeline, (std::vector<std::string>{"ranking.qzr written", "Release pad", "Release keyboard",
+                                                  "Release texture 8x8", "Release texture 64x64", "Release device",
+                                                  "CloseDown", "Release graph"}));
+    EXPECT_TRUE(FileExists("ranking.qzr"));
 }
