@@ -1,26 +1,17 @@
-// The ranking table, its file and its scene.
+// The ranking table and its file.
 #include "play/ranking.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "gfx/bitmap_font.h"
 #include "gfx/logs.h"
-#include "input/input.h"
-#include "play/sound_cue.h"
-#include "render/large_image.h"
-#include "render/quad.h"
-#include "shell/scene.h"
-#include "sound/music.h"
 
 const char* const kRankingFileName = "ranking.qzr";
 
 RankingTable rankingTable = RankingDefaultTable();
-unsigned rankingFrame;
 
 namespace {
 
@@ -197,43 +188,4 @@ int RankingInsert(uint32_t score, int level)
         if (rankingTable.entries[i].score == score && rankingTable.entries[i].level == level)
             return i + 1;
     return 0;
-}
-
-void RankingInit()
-{
-    rankingFrame = 0;
-    LoadLargeImage(1, "image\\rank.png");
-    // From the title the title music simply goes on.
-    if (GetSceneParam() != -1)
-        musicPlayer.Play("music\\v_bgm01.mp3", 0);
-}
-
-void RankingFrame()
-{
-    rankingFrame += 1;
-    if ((InputRead(0) | InputRead(1)) & Push1) {
-        SoundCue("sound\\push.wav");
-        RequestScene(SceneTitle, -1);
-    }
-    DrawLargeImage(1, 0, 0);
-    for (int i = 0; i < kRankingEntries; ++i) {
-        const int column = i / 10, line = i % 10;
-        // Every line swings by up to 4 pixels, each a little behind the one above.
-        const float wobble =
-            static_cast<float>(4.0 * sin(static_cast<double>(3 * rankingFrame + 36 * i) * 3.14 / 90.0));
-        const float x = static_cast<float>(288 * column + 52) + wobble;
-        const float y = static_cast<float>(32 * line);
-        if (i + 1 == GetSceneParam())
-            FillScreenGradient(static_cast<float>(288 * column + 40) + wobble, y + 110, x + 256, y + 126, 0x00FFFF00,
-                               0x00FFFF00, 0xFFFFFF00, 0xFFFFFF00, BlendAlpha);
-        char text[64];
-        const RankingEntry& e = rankingTable.entries[i];
-        snprintf(text, sizeof text, "%02d %08d %03d", e.rank, static_cast<int>(e.score), e.level);
-        BitmapFontDraw(3, x, y + 96, 0xFFFFFFFF, text);
-    }
-}
-
-void RankingEnd()
-{
-    rankingFrame = 0;
 }
