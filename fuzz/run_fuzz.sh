@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the FZL, PNG, key.ini and disp.ini fuzz targets with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for a bounded time
-# (and at most RUNS executions when that is set).
+# (and at most RUNS executions when that is set). TIMEOUT (seconds, default 10)
+# is how long one input may take; on a loaded machine a low-priority run can
+# stall that long in the allocator, so raise it there rather than read a stall
+# as a hang.
 # Usage: fuzz/run_fuzz.sh [seconds per target, default 60] [build folder] [targets...]
 set -eu
 seconds=${1:-60}
@@ -11,6 +14,7 @@ out=${2:-$root/build-fuzz}
 [ $# -gt 2 ] && shift 2 || set --
 targets=${*:-fzl png key_ini disp_ini}
 runs=${RUNS:--1}
+timeout=${TIMEOUT:-10}
 mkdir -p "$out"
 
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -31,7 +35,7 @@ cd "$out"
 status=0
 for target in $targets; do
   echo "== ${target}_fuzz for ${seconds}s"
-  ./${target}_fuzz -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  ./${target}_fuzz -max_total_time="$seconds" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
     "${target}_corpus" || status=1
 done
 exit $status
