@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include "dinput8.h"
+#include "effects/particles.h"
 #include "gfx/graphic.h"
 #include "gfx/logs.h"
 #include "play/game_state.h"
 #include "play/ranking.h"
+#include "render/image_pool.h"
+#include "render/large_image.h"
 #include "shell/frame.h"
 #include "shell/main.h"
 #include "shell/scene.h"
@@ -68,6 +71,11 @@ int GameTest::RunGame(std::function<void(int frame)> afterFrame, DWORD limitMs)
     } catch (const fake::ProcessExit& e) {
         exitedFatally = true;
         result = static_cast<int>(e.code);
+        // A fatal exit skips the shutdown: give back the textures and bursts
+        // it would have, before the fake device they belong to is reset.
+        ReleaseImagePool();
+        ReleaseLargeImages();
+        ParticleClearAll();
     }
     fake::config().onPresent = nullptr;
     return result;
