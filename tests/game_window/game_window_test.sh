@@ -10,38 +10,8 @@ if [ -z "${QZ_IN_XVFB:-}" ]; then
 fi
 
 game=$1 closer=$2 dist=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$game" "$work/quilzold"
-for d in image sound music; do [ -d "$dist/$d" ] && ln -s "$dist/$d" "$work/$d"; done
-cd "$work"
-export SDL_AUDIODRIVER=dummy
-
-fails=0 passes=0
-check() { # name, condition result (0 = ok), detail
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); echo "ok   $1"
-  else fails=$((fails + 1)); echo "FAIL $1 ${3:-}"; fi
-}
-
-start_game() {
-  ./quilzold 2>game.err &
-  pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-}
-
-wait_exit() { # seconds; sets status (124 = still running, then killed)
-  status=124
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return; fi
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-}
+. "$(dirname "$0")/game_lib.sh"
+game_folder "$game" "$dist"
 
 echo "stale" > error.log
 echo "stale" > debug.log
@@ -113,5 +83,4 @@ check "losing the display ends the game" "$([ "$status" -ne 124 ]; echo $?)" "(s
 check "losing the display keeps the ranking" "$([ "$(stat -c %s ranking.qzr 2>/dev/null)" = 336 ]; echo $?)"
 export DISPLAY=$main_display
 
-echo "$passes passed, $fails failed"
-[ "$fails" -eq 0 ]
+finish

@@ -12,44 +12,12 @@ fi
 
 game=$1 replay=$2 dist=$3 script=$4 artefacts=$5
 mkdir -p "$artefacts"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$game" "$work/quilzold"
-for d in image sound music; do ln -s "$dist/$d" "$work/$d"; done
-cd "$work"
-export SDL_AUDIODRIVER=dummy
-
-fails=0 passes=0
-check() { # name, condition result (0 = ok), detail
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); echo "ok   $1"
-  else fails=$((fails + 1)); echo "FAIL $1 ${3:-}"; fi
-}
-
-start_game() {
-  "$@" ./quilzold 2>game.err &
-  pid=$!
-  wid=""
-  for _ in $(seq 200); do
-    wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.05
-  done
-  # Without a window manager the focus stays where the last game left it.
-  [ -n "$wid" ] && xdotool windowfocus "$wid" 2>/dev/null
-}
+. "$(dirname "$0")/game_lib.sh"
+game_folder "$game" "$dist"
 
 logo_shows() {
   set -- $(import -window "$wid" png:- 2>/dev/null | /usr/bin/convert png:- -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
   [ "${1:-0}" -gt 100 ] && ! bar_at 0
-}
-
-wait_exit() { # seconds; sets status (124 = still running, then killed)
-  status=124
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return; fi
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 }
 
 # "r g b" of one pixel of the window.
@@ -155,5 +123,4 @@ check "error.log of a first start holds only its message" \
 set -- $(/usr/bin/convert "$artefacts/stage.png" -crop 100x480+530+0 -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
 check "the stage picture shows the side panel" "$([ "${1:-0}" -gt 200 ]; echo $?)"
 
-echo "$passes passed, $fails failed"
-[ "$fails" -eq 0 ]
+finish
