@@ -23,7 +23,9 @@ title=$(xdotool getwindowname "$wid" 2>/dev/null)
 check "title" "$([ "$title" = "クイルフェンゾルダー　-クイルフェンの逆襲- Ver1.0" ]; echo $?)" "($title)"
 geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "client area 640x480" "$([ "$geometry" = "640x480" ]; echo $?)" "($geometry)"
-sleep 2
+# The first second's average holds the loading frame and the logo's load;
+# by three seconds the caption shows a settled one.
+sleep 3
 title=$(xdotool getwindowname "$wid" 2>/dev/null)
 check "caption shows the frame rate" "$(echo "$title" | grep -Eq 'Ver1\.0 FPS(59|60|61)/60$'; echo $?)" "($title)"
 peak=$(import -window "$wid" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
