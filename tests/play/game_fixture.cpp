@@ -1,5 +1,6 @@
 // The game test fixture.
 #include "game_fixture.h"
+#include "shell_globals.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,24 +29,7 @@ void GameTest::SetUp()
     // These tests follow the game's state, not its pixels; rasterising every
     // full-screen picture would make each run minutes long.
     fake::config().recordDraws = false;
-    InfoLogClose();
-    graphic = GraphicState{};
-    quitRequested = 0;
-    fullScreenAtStart = 0;
-    textureSavingMode = 0;
-    mainWindow = nullptr;
-    frameIntervalMs = 16;
-    targetFps = 60;
-    lastFrameTime = 0;
-    elapsedMs = 0;
-    paceAlternate = 0;
-    fpsSampleIndex = 0;
-    shownFps = 0;
-    ResetAll();
-    rankingTable = RankingDefaultTable();
-    SceneSetTable(nullptr);
-    switchRequested = 0;
-    sceneRunning = 0;
+    ResetShellGlobals();
 }
 
 void GameTest::TearDown()

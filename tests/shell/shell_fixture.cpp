@@ -1,5 +1,6 @@
 // Test fixture of the shell tests.
 #include "shell_fixture.h"
+#include "shell_globals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +22,7 @@ void ShellTest::SetUp()
     ASSERT_TRUE(dir_.Enter("qz_shell"));
 
     fake::Reset();
-    InfoLogClose();
-    graphic = GraphicState{};
-    quitRequested = 0;
-    fullScreenAtStart = 0;
-    textureSavingMode = 0;
-    mainWindow = nullptr;
-    frameIntervalMs = 16;
-    targetFps = 60;
-    lastFrameTime = 0;
-    elapsedMs = 0;
-    paceAlternate = 0;
-    fpsSampleIndex = 0;
-    shownFps = 0;
-    captionText[0] = '\0';
-    ResetAll();
-    SceneSetTable(nullptr);
-    switchRequested = 0;
-    sceneRunning = 0;
+    ResetShellGlobals();
 }
 
 void ShellTest::TearDown()
