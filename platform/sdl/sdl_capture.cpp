@@ -31,10 +31,10 @@ std::vector<Shot>& Shots()
 
 bool CaptureFromEnvironment()
 {
-    const char* spec = getenv("QUILZOLD_SHOTS");
-    if (spec == nullptr || *spec == '\0')
+    const char* setting = getenv("QUILZOLD_SHOTS");
+    if (setting == nullptr || *setting == '\0')
         return true;
-    std::string rest = spec;
+    std::string rest = setting;
     while (!rest.empty()) {
         const size_t comma = rest.find(',');
         const std::string item = rest.substr(0, comma);
