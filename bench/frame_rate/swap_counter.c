@@ -1,5 +1,6 @@
 /* Preloaded into the real game by the frame-rate benchmark: counts presented
-   frames (SDL_GL_SwapWindow) and the process's CPU time while it runs, and
+   frames (SDL_GL_SwapWindow, or SDL_UpdateWindowSurface where the CPU drawing
+   path shows its frames without GL) and the process's CPU time while it runs, and
    writes them to $QZ_SWAP_REPORT when the process ends. With $QZ_SWAP_SKIP = N
    the first N presented frames are not counted (the window starts after them),
    so a scripted run can measure one scene. The CPU time of the renderer's own
@@ -69,16 +70,14 @@ static double RendererCpuNow(void)
     return total;
 }
 
-void SDL_GL_SwapWindow(void* window)
+typedef int (*UpdateFn)(void*);
+
+static void Presented(void)
 {
-    static SwapFn next;
-    if (next == NULL)
-        next = (SwapFn)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     if (skip < 0) {
         const char* s = getenv("QZ_SWAP_SKIP");
         skip = s != NULL ? atol(s) : 0;
     }
-    next(window);
     if (skip > 0) {
         --skip;
         return;
@@ -94,6 +93,25 @@ void SDL_GL_SwapWindow(void* window)
         sampleRendererCpu = RendererCpuNow();
     }
     ++frames;
+}
+
+void SDL_GL_SwapWindow(void* window)
+{
+    static SwapFn next;
+    if (next == NULL)
+        next = (SwapFn)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    next(window);
+    Presented();
+}
+
+int SDL_UpdateWindowSurface(void* window)
+{
+    static UpdateFn next;
+    if (next == NULL)
+        next = (UpdateFn)dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    const int result = next(window);
+    Presented();
+    return result;
 }
 
 __attribute__((destructor)) static void Report(void)

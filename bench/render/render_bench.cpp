@@ -1,10 +1,14 @@
 // Draws a stage-like frame through the real GL backend (four full-screen large
 // pictures, sixty sprites, a hundred particle quads, twenty text lines) and
-// prints frames per second and draw calls per frame, the game's and GL's.
+// prints frames per second, the process's CPU time per frame (every thread,
+// the renderer's too) and draw calls per frame, the game's and GL's. The
+// device takes the CPU drawing path on a software renderer; QUILZOLD_RENDERER=gl
+// or =cpu chooses.
 // Run under a display: `cmake --build build --target bench_render`.
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +128,7 @@ int main(int argc, char** argv)
     DrawFrame(device, pictures, 0); // uploads every texture once
     const unsigned long d3d0 = sdl->D3dDrawCalls(), gl0 = sdl->GlDrawCalls();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (int f = 1; f <= frames; ++f)
         DrawFrame(device, pictures, f);
     // Reading the picture back waits until GL has really drawn every frame.
@@ -131,7 +136,10 @@ int main(int argc, char** argv)
     sdl->ReadBackBuffer(back.data());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("frames: %d in %.3f s\n", frames, seconds);
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("drawing path: %s\n", sdl->Cpu() != nullptr ? "CPU" : "GL");
     std::printf("frames per second: %.1f\n", frames / seconds);
+    std::printf("CPU milliseconds per frame (all threads): %.2f\n", 1000.0 * cpuSeconds / frames);
     std::printf("Direct3D draw calls per frame: %.1f\n", static_cast<double>(sdl->D3dDrawCalls() - d3d0) / frames);
     std::printf("GL draw calls per frame: %.1f\n", static_cast<double>(sdl->GlDrawCalls() - gl0) / frames);
 

@@ -250,12 +250,24 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params)
         DestroyBackBuffer();
         return;
     }
+    if (CpuRendererWanted(adapterInfo.description)) {
+        cpu_ = std::make_unique<CpuRaster>();
+        // The window surface must be the window system's own, never SDL's
+        // stand-in that draws through GL (see PresentCpu).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!CreateCpuPresenter()) {
+            DestroyPipeline();
+            DestroyBackBuffer();
+            return;
+        }
+    }
     ApplyPresentation();
 }
 
 SdlDevice::~SdlDevice()
 {
     Flush();
+    DestroyCpuPresenter();
     DestroyPipeline();
     DestroyBackBuffer();
     SetFullscreen(false);
@@ -428,6 +440,10 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     CaptureFrame(*this, PresentedFrame());
     InputFramePresented();
     SDL_Window* window = EnsureSdlWindow();
+    if (cpu_) {
+        PresentCpu(window);
+        return D3D_OK;
+    }
     if (direct_) {
         SDL_GL_SwapWindow(window);
         // The window may have changed its size meanwhile; the next frame then
@@ -464,15 +480,83 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     return D3D_OK;
 }
 
+void SdlDevice::PresentCpu(SDL_Window* window)
+{
+    int dw = 640, dh = 480;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // A window that shows the frame 1:1 gets it from the window system's own
+    // image path (shared memory on X11): on a software renderer even a
+    // textured quad or a blit through GL costs more than our whole frame.
+    // Only the native path will do: SDL's fallback draws through GL itself.
+    if (params_.Windowed && dw == 640 && dh == 480) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface != nullptr && surface->w == 640 && surface->h == 480 &&
+            (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+            const Uint32 format = surface->format->format;
+            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+                // The same words (the window ignores alpha): rows as they are.
+                for (int row = 0; row < 480; ++row)
+                    std::memcpy(static_cast<uint8_t*>(surface->pixels) + row * surface->pitch,
+                                cpu_->Pixels() + row * 640, 640 * 4);
+            } else {
+                SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_ARGB8888, cpu_->Pixels(), 640 * 4, format,
+                                  surface->pixels, surface->pitch);
+            }
+            if (SDL_MUSTLOCK(surface))
+                SDL_UnlockSurface(surface);
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
+    }
+    int x, y, w, h;
+    BackBufferViewport(&x, &y, &w, &h);
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::glDisable(GL_SCISSOR_TEST);
+    gl::glDisable(GL_BLEND);
+    gl::glDisable(GL_CULL_FACE);
+    if (w != dw || h != dh) {
+        gl::glViewport(0, 0, dw, dh);
+        gl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl::glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl::glActiveTexture(GL_TEXTURE0);
+    gl::glBindTexture(GL_TEXTURE_2D, cpuTexture_);
+    // Whole multiples show every pixel as a block; other sizes are smoothed.
+    const GLint filter = (w % 640 == 0) && (h % 480 == 0) ? GL_NEAREST : GL_LINEAR;
+    if (filter != cpuFilter_) {
+        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        cpuFilter_ = filter;
+    }
+    // The ARGB words are B, G, R, A bytes in memory: they go up as they are
+    // and the program swaps red and blue.
+    gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, cpu_->Pixels());
+    gl::glViewport(x, dh - y - h, w, h);
+    gl::glUseProgram(cpuProgram_);
+    gl::glBindVertexArray(cpuVao_);
+    gl::glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (!params_.Windowed && params_.FullScreen_RefreshRateInHz == 60 && !vsync_)
+        PaceEmulatedVsync();
+    SDL_GL_SwapWindow(window);
+    gl::glViewport(0, 0, 640, 480);
+}
+
 HRESULT SdlDevice::BeginScene() { return D3D_OK; }
 HRESULT SdlDevice::EndScene() { return D3D_OK; }
 
 HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
 {
     Flush();
-    gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     if ((flags & D3DCLEAR_TARGET) && referenceOn_)
         ClearReference(reference_, count, rects, color);
+    if (cpu_) {
+        // No depth test is ever drawn with: only the colour is the CPU's.
+        if (flags & D3DCLEAR_TARGET)
+            cpu_->Clear(count, rects, color);
+        return D3D_OK;
+    }
+    gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         gl::glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
@@ -515,6 +599,10 @@ HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
 void SdlDevice::ReadBackBuffer(DWORD* argb)
 {
     Flush();
+    if (cpu_) {
+        std::memcpy(argb, cpu_->Pixels(), 640 * 480 * sizeof(DWORD));
+        return;
+    }
     std::vector<unsigned char> rgba(640 * 480 * 4);
     gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
     gl::glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -8,9 +8,13 @@
 #include "gl_loader.h"
 #include "platform_common.h"
 #include "ref_raster.h"
+#include "sdl_cpu_raster.h"
 
 #include <map>
+#include <memory>
 #include <vector>
+
+struct SDL_Window;
 
 namespace sdlplat {
 
@@ -64,6 +68,9 @@ public:
     // of the back buffer (640x480 ARGB, top row first).
     void EnableReference(bool on);
     const std::vector<uint32_t>& Reference() const { return reference_; }
+    // Whether this device draws on the CPU and GL only shows the result (see
+    // sdl_cpu_raster.h); null on the GL path.
+    const CpuRaster* Cpu() const { return cpu_.get(); }
 
 protected:
     ~SdlDevice() override;
@@ -107,6 +114,10 @@ private:
     // Hands the frame's pending draws to GL: one vertex upload, then one GL
     // draw per batch with only the state that changed.
     void Flush();
+    // The CPU path: the program and texture that show its buffer.
+    bool CreateCpuPresenter();
+    void DestroyCpuPresenter();
+    void PresentCpu(SDL_Window* window);
 
     D3DPRESENT_PARAMETERS params_;
     GLuint fbo_ = 0;
@@ -127,6 +138,9 @@ private:
     unsigned long d3dDraws_ = 0, glDraws_ = 0;
     bool referenceOn_ = false;
     std::vector<uint32_t> reference_;
+    std::unique_ptr<CpuRaster> cpu_;
+    GLuint cpuProgram_ = 0, cpuTexture_ = 0, cpuVao_ = 0;
+    GLint cpuFilter_ = 0;
 };
 
 } // namespace sdlplat

@@ -219,6 +219,68 @@ GLuint SdlDevice::Program(uint32_t variant)
     return program;
 }
 
+// The CPU path's buffer is shown as one texture over one triangle that covers
+// the viewport; the vertices come from their index, so no buffer is needed.
+bool SdlDevice::CreateCpuPresenter()
+{
+    static const char* const kVertex = R"(
+out vec2 vUv;
+void main()
+{
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? -3.0 : 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+    vUv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); // the buffer's top row first
+}
+)";
+    static const char* const kFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform highp sampler2D uTex;
+void main() { fragColor = texture(uTex, vUv).bgra; }
+)";
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertex), fs = CompileShader(GL_FRAGMENT_SHADER, kFragment);
+    if (vs != 0 && fs != 0) {
+        cpuProgram_ = gl::glCreateProgram();
+        gl::glAttachShader(cpuProgram_, vs);
+        gl::glAttachShader(cpuProgram_, fs);
+        gl::glLinkProgram(cpuProgram_);
+        GLint ok = 0;
+        gl::glGetProgramiv(cpuProgram_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            gl::glDeleteProgram(cpuProgram_);
+            cpuProgram_ = 0;
+        }
+    }
+    if (vs != 0)
+        gl::glDeleteShader(vs);
+    if (fs != 0)
+        gl::glDeleteShader(fs);
+    if (cpuProgram_ == 0)
+        return false;
+    gl::glUseProgram(cpuProgram_);
+    gl::glUniform1i(gl::glGetUniformLocation(cpuProgram_, "uTex"), 0);
+    gl::glGenVertexArrays(1, &cpuVao_);
+    gl::glGenTextures(1, &cpuTexture_);
+    gl::glActiveTexture(GL_TEXTURE0);
+    gl::glBindTexture(GL_TEXTURE_2D, cpuTexture_);
+    gl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 480, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    cpuFilter_ = 0;
+    return true;
+}
+
+void SdlDevice::DestroyCpuPresenter()
+{
+    if (cpuProgram_ != 0)
+        gl::glDeleteProgram(cpuProgram_);
+    if (cpuTexture_ != 0)
+        gl::glDeleteTextures(1, &cpuTexture_);
+    if (cpuVao_ != 0)
+        gl::glDeleteVertexArrays(1, &cpuVao_);
+    cpuProgram_ = cpuTexture_ = cpuVao_ = 0;
+}
+
 void SdlDevice::DestroyPipeline()
 {
     for (auto& p : programs_)
@@ -394,6 +456,20 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
         return D3DERR_INVALIDCALL; // the game draws triangles only
     ++d3dDraws_;
     const auto* v = static_cast<const refraster::Vertex*>(vertices);
+    if (cpu_) {
+        auto* texture = static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0)));
+        CpuTexels texels{nullptr, 0, 0};
+        if (texture != nullptr) {
+            texels.argb = texture->CpuArgb().data();
+            texels.width = static_cast<int>(texture->Level(0)->Width());
+            texels.height = static_cast<int>(texture->Level(0)->Height());
+        }
+        const refraster::DrawState state = states_.DrawState();
+        cpu_->Draw(state, texels, type, count, v);
+        if (referenceOn_)
+            refraster::RasterDraw({reference_.data(), 640, 480}, state, type, count, v);
+        return D3D_OK;
+    }
     // A texture changed since its upload must not change what earlier draws
     // show: they go to GL first, then the new content goes up.
     auto* texture = static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0)));

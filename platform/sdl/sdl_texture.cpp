@@ -145,6 +145,19 @@ SdlTexture::~SdlTexture()
 
 GLuint SdlTexture::ArrayName() const { return page_ != nullptr ? page_->name : 0; }
 
+const std::vector<uint32_t>& SdlTexture::CpuArgb()
+{
+    if (argbVersion_ != Version()) {
+        memtex::MemSurface* level = Level(0);
+        argb_.resize(static_cast<size_t>(level->Width()) * level->Height());
+        for (UINT y = 0; y < level->Height(); ++y)
+            for (UINT x = 0; x < level->Width(); ++x)
+                argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
+        argbVersion_ = Version();
+    }
+    return argb_;
+}
+
 void SdlTexture::Upload()
 {
     if (page_ == nullptr) {

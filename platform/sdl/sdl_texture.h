@@ -6,6 +6,9 @@
 #include "gl_loader.h"
 #include "mem_texture.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace sdlplat {
 
 struct TexturePage;
@@ -30,7 +33,9 @@ public:
     // The array texture and layer that hold the GL copy (after Upload).
     GLuint ArrayName() const;
     int Layer() const { return layer_; }
-
+    // Level 0 as 32-bit ARGB texels for the CPU drawing path, converted again
+    // after a change.
+    const std::vector<uint32_t>& CpuArgb();
 
 protected:
     ~SdlTexture() override;
@@ -42,6 +47,8 @@ private:
     TexturePage* page_ = nullptr;
     int layer_ = -1;
     unsigned uploaded_ = 0;
+    std::vector<uint32_t> argb_;
+    unsigned argbVersion_ = 0;
 };
 
 } // namespace sdlplat

@@ -1,6 +1,9 @@
 // The GL renderer of platform/sdl under a real window: a test scene drawn
 // through the game's primitives, read back and held against Direct3D's rules
-// (the reference rasteriser) and against known pixel values.
+// (the reference rasteriser) and against known pixel values. CTest runs it
+// twice: on the GL path (QUILZOLD_RENDERER=gl) and on the CPU path
+// (QUILZOLD_RENDERER=cpu), which follows the reference's rules and must match
+// it exactly everywhere, alpha included.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -49,6 +52,14 @@ protected:
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_), D3D_OK);
         sdl_ = static_cast<sdlplat::SdlDevice*>(dev_);
         SetFillDevice(dev_);
+        // The path the run asked for is the one drawing.
+        const char* renderer = std::getenv("QUILZOLD_RENDERER");
+        if (renderer != nullptr && std::strcmp(renderer, "cpu") == 0) {
+            ASSERT_NE(sdl_->Cpu(), nullptr);
+        }
+        if (renderer != nullptr && std::strcmp(renderer, "gl") == 0) {
+            ASSERT_EQ(sdl_->Cpu(), nullptr);
+        }
     }
 
     static void TearDownTestSuite()
@@ -107,6 +118,21 @@ protected:
         return px;
     }
 
+    static bool OnCpu() { return sdl_->Cpu() != nullptr; }
+
+    // On the CPU path every word of the frame is the reference's.
+    void ExpectExactOnCpu(const std::vector<DWORD>& px)
+    {
+        if (!OnCpu())
+            return;
+        const std::vector<uint32_t>& ref = sdl_->Reference();
+        int differing = 0;
+        for (size_t i = 0; i < px.size(); ++i)
+            if (px[i] != ref[i] && differing++ == 0)
+                printf("first difference at (%zu, %zu): CPU %08X, reference %08X\n", i % 640, i / 640, px[i], ref[i]);
+        EXPECT_EQ(differing, 0) << "pixels differ from the reference on the CPU path";
+    }
+
     static int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
     // Largest difference of any colour channel between GL and the reference in r.
@@ -159,6 +185,7 @@ TEST_F(GlRenderTest, SinglePixelsLandWhereDirect3DPutsThem)
     EXPECT_EQ(px[7 * 640 + 5] & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(px[7 * 640 + 6] & 0xFFFFFF, 0x203040u);
     EXPECT_EQ(px[8 * 640 + 5] & 0xFFFFFF, 0x203040u);
+    ExpectExactOnCpu(px);
 }
 
 TEST_F(GlRenderTest, TestSceneMatchesTheReferenceRasteriser)
@@ -226,6 +253,14 @@ TEST_F(GlRenderTest, TestSceneMatchesTheReferenceRasteriser)
     EXPECT_EQ(gl[20 * 640 + 591] & 0xFFFFFF, 0x2080E0u); // turned: the top row on the right side
     EXPECT_EQ(gl[30 * 640 + 591] & 0xFFFFFF, 0x2080B0u);
     EXPECT_GT(sdl_->D3dDrawCalls(), 0u);
+    ExpectExactOnCpu(gl);
+    if (OnCpu()) {
+        // The scene goes through every route of the CPU path: rectangles,
+        // turned triangles, and the reference for the gradient.
+        EXPECT_GT(sdl_->Cpu()->RectDraws(), 0u);
+        EXPECT_GT(sdl_->Cpu()->TriangleDraws(), 0u);
+        EXPECT_GT(sdl_->Cpu()->ReferenceDraws(), 0u);
+    }
     whole.Release();
     sixteen.Release();
 }
@@ -250,6 +285,56 @@ TEST_F(GlRenderTest, ArbitraryTurnDiffersOnlyInAFewEdgePixels)
     }
     EXPECT_GT(covered, 2000);
     EXPECT_LT(over, covered / 50) << over << " of " << covered << " pixels differ";
+    ExpectExactOnCpu(gl);
+}
+
+// Triangles whose edges run through pixel centres, not as unrotated
+// rectangles: a fan of six round a centre (edges of slope 2 and 1/2 shared
+// between neighbours) and a rectangle as a strip (its diagonal shared). Added
+// at a quarter intensity, a centre on a shared edge taken twice or by neither
+// triangle shows; the outer edges follow the top-left rule.
+TEST_F(GlRenderTest, EdgesThroughPixelCentresBelongToOneTriangle)
+{
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev_->SetTexture(0, nullptr);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    dev_->SetVertexShader(kScreenVertexFormat);
+    auto vertex = [](float x, float y) { return ScreenVertex{x, y, 0, 1, 0x40404040, 0, 0}; };
+    const ScreenVertex fan[] = {vertex(100, 100), vertex(80, 100), vertex(90, 80),   vertex(110, 80),
+                                vertex(120, 100), vertex(110, 120), vertex(90, 120), vertex(80, 100)};
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 6, fan, sizeof(ScreenVertex)), D3D_OK);
+    const ScreenVertex strip[] = {vertex(200, 50), vertex(240, 50), vertex(200, 90), vertex(240, 90)};
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex)), D3D_OK);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    const std::vector<DWORD> px = Read();
+
+    // Every pixel is the background or the background plus one quarter.
+    int covered = 0, twice = 0;
+    for (DWORD c : px) {
+        covered += (c & 0xFFFFFF) == 0x607080u;
+        twice += (c & 0xFFFFFF) != 0x607080u && (c & 0xFFFFFF) != 0x203040u;
+    }
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(covered, 1200 + 1600); // the fan's hexagon and the 40 x 40 rectangle
+    EXPECT_EQ(px[100 * 640 + 100] & 0xFFFFFF, 0x607080u); // the fan's centre
+    EXPECT_EQ(px[98 * 640 + 99] & 0xFFFFFF, 0x607080u);   // on a shared edge of slope 2
+    EXPECT_EQ(px[80 * 640 + 90] & 0xFFFFFF, 0x607080u);   // top-left corner of the top edge
+    EXPECT_EQ(px[80 * 640 + 110] & 0xFFFFFF, 0x203040u);  // its right end
+    EXPECT_EQ(px[120 * 640 + 100] & 0xFFFFFF, 0x203040u); // the bottom edge
+    EXPECT_EQ(px[50 * 640 + 200] & 0xFFFFFF, 0x607080u);
+    EXPECT_EQ(px[70 * 640 + 220] & 0xFFFFFF, 0x607080u);  // on the strip's diagonal
+    EXPECT_EQ(px[89 * 640 + 239] & 0xFFFFFF, 0x607080u);
+    EXPECT_EQ(px[90 * 640 + 220] & 0xFFFFFF, 0x203040u);
+    EXPECT_EQ(px[70 * 640 + 240] & 0xFFFFFF, 0x203040u);
+    int differing = 0;
+    EXPECT_EQ(MaxDifference(px, {0, 0, 640, 480}, &differing), 0) << differing << " pixels differ";
+    ExpectExactOnCpu(px);
 }
 
 TEST_F(GlRenderTest, DrawsWithTheSameStateShareOneGlDraw)
@@ -267,11 +352,13 @@ TEST_F(GlRenderTest, DrawsWithTheSameStateShareOneGlDraw)
     DrawQuad(dev_, sprite, nullptr, 1, 1, 1, 0, 0, 0, 4, 4, 400, 400, 0, 0xFFFFFFFF, BlendAlpha);
     const std::vector<DWORD> gl = Read();
     EXPECT_EQ(sdl_->D3dDrawCalls() - d3dBefore, 51u);
-    EXPECT_EQ(sdl_->GlDrawCalls() - glBefore, 2u);
+    // The CPU path draws everything itself: GL only shows the frame.
+    EXPECT_EQ(sdl_->GlDrawCalls() - glBefore, OnCpu() ? 0u : 2u);
     int differing = 0;
     EXPECT_EQ(MaxDifference(gl, {0, 0, 640, 480}, &differing), 0) << differing;
     EXPECT_EQ(gl[301 * 640 + 7] & 0xFFFFFF, Pattern(1, 1) & 0xFFFFFF);
     EXPECT_EQ(gl[400 * 640 + 400] & 0xFFFFFF, 0xFFFFFFu);
+    ExpectExactOnCpu(gl);
 }
 
 // A busy frame in one go: many textures of one size and of others, tile grids
@@ -383,7 +470,8 @@ TEST_F(GlRenderTest, BusyFrameOfManyTexturesAndBlendModesMatchesTheReference)
 
     // The twelve tiles of one grid share one GL draw; the whole frame needs
     // far fewer GL draws than the game made.
-    EXPECT_EQ(gridGlDraws, 1u);
+    EXPECT_EQ(gridGlDraws, OnCpu() ? 0u : 1u);
     EXPECT_GT(d3dDraws, 60u);
     EXPECT_LT(glDraws * 3, d3dDraws) << glDraws << " GL draws for " << d3dDraws;
+    ExpectExactOnCpu(gl);
 }

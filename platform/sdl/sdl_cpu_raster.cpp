@@ -1,0 +1,563 @@
+// The CPU drawing path: the reference rasteriser's rules (pixel centres on
+// whole numbers, the top-left fill rule, point sampling with wrapping, its
+// colour arithmetic in single precision rounded to 8 bits) with the work per
+// pixel cut down:
+// - the texture stage's result with a constant vertex colour depends only on
+//   the texel, so each channel is one look-up in a table the reference's own
+//   formulas filled (the tables of the last state are kept);
+// - the blend modes the game uses are table look-ups or two products read from
+//   tables and one rounding, the exact operations the reference does, in the
+//   same order; texels that leave the target as it is are skipped;
+// - an unrotated rectangle (the game's sprites, tiles and fills) is drawn as
+//   rows of a column table, with no edge tests; other triangles test their
+//   edges exactly as the reference does;
+// - what has no fast form (colours that vary across the quad, a blend mode the
+//   game does not use) is drawn by the reference itself.
+#include "sdl_cpu_raster.h"
+
+#include "mem_texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace sdlplat {
+
+namespace {
+
+// The reference's rounding: clamp to [0, 1], then the nearest of 0..255 with
+// halves away from zero. The float product is exact in double, and adding the
+// half there is too, so truncation gives what lround gives.
+inline uint32_t Quantise(float v)
+{
+    v = std::min(1.0f, std::max(0.0f, v));
+    return static_cast<uint32_t>(static_cast<int>(static_cast<double>(v * 255.0f) + 0.5));
+}
+
+inline float Unit(uint32_t c) { return static_cast<float>(c) / 255.0f; }
+
+// One texture-stage operation, as the reference computes it.
+float StageOp(DWORD op, float a1, float a2, float current)
+{
+    switch (op) {
+    case D3DTOP_DISABLE:
+        return current;
+    case D3DTOP_SELECTARG1:
+        return a1;
+    case D3DTOP_SELECTARG2:
+        return a2;
+    case D3DTOP_MODULATE2X:
+        return std::min(1.0f, a1 * a2 * 2);
+    case D3DTOP_MODULATE4X:
+        return std::min(1.0f, a1 * a2 * 4);
+    case D3DTOP_ADD:
+        return std::min(1.0f, a1 + a2);
+    default:
+        return a1 * a2;
+    }
+}
+
+// Tables built once from the reference's arithmetic.
+struct Tables {
+    float srcAlpha[256][256];    // [a][s]: s x a
+    float invSrcAlpha[256][256]; // [a][d]: d x (1 - a)
+    uint8_t add[256][256];       // [s][d]: s + d
+    uint8_t revSub[256][256];    // [s][d]: d - s
+    // Whether every 8-bit value survives the round trip through the unit
+    // range. The shortcuts (a transparent texel leaves the target, an opaque
+    // one replaces it) rest on it; without it every draw goes to the reference.
+    bool exactIdentity = true;
+    // Whether adding and taking away come out as the saturating byte
+    // operations: then four pixels go at once.
+    bool addSaturates = true, revSubSaturates = true;
+
+    Tables()
+    {
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c) {
+                srcAlpha[a][c] = Unit(c) * Unit(a);
+                invSrcAlpha[a][c] = Unit(c) * (1 - Unit(a));
+                add[a][c] = static_cast<uint8_t>(Quantise(Unit(a) * 1 + Unit(c) * 1));
+                revSub[a][c] = static_cast<uint8_t>(Quantise(Unit(c) * 1 - Unit(a) * 1));
+            }
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c) {
+                addSaturates = addSaturates && add[a][c] == std::min(255u, a + c);
+                revSubSaturates = revSubSaturates && revSub[a][c] == (c > a ? c - a : 0u);
+            }
+        for (uint32_t c = 0; c < 256; ++c)
+            exactIdentity = exactIdentity && Quantise(Unit(c)) == c && Quantise(Unit(c) * 1 + Unit(0) * 0) == c &&
+                            Quantise(Unit(0) * 0 + Unit(c) * 1) == c && Quantise(Unit(c) * 1 - 0.0f) == c;
+    }
+};
+
+const Tables* tables = nullptr;
+
+inline const Tables& T() { return *tables; }
+
+// The whole blend of one channel for one source alpha, [s][d] -> result, made
+// when an alpha is first drawn with: a partly transparent texel then costs a
+// look-up per channel. [0] blends by adding, [1] by taking away.
+uint8_t* alphaBlends[2][256];
+
+__attribute__((noinline)) const uint8_t* MakeAlphaBlend(int reverse, uint32_t a)
+{
+    uint8_t*& table = alphaBlends[reverse][a];
+    {
+        const float* sa = T().srcAlpha[a];
+        const float* da = T().invSrcAlpha[a];
+        auto* t = new uint8_t[256 * 256];
+        for (uint32_t s = 0; s < 256; ++s)
+            for (uint32_t d = 0; d < 256; ++d)
+                t[s << 8 | d] = static_cast<uint8_t>(reverse ? Quantise(da[d] - sa[s]) : Quantise(sa[s] + da[d]));
+        table = t;
+    }
+    return table;
+}
+
+inline const uint8_t* AlphaBlend(int reverse, uint32_t a)
+{
+    const uint8_t* table = alphaBlends[reverse][a];
+    return table != nullptr ? table : MakeAlphaBlend(reverse, a);
+}
+
+enum BlendKind { kCopy, kAlpha, kAdd, kRevSub, kRevAlpha, kOther, kBlendKinds };
+
+BlendKind Classify(const refraster::DrawState& s)
+{
+    if (!s.blend)
+        return kCopy;
+    if (s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA)
+        return s.blendOp == D3DBLENDOP_ADD ? kAlpha : s.blendOp == D3DBLENDOP_REVSUBTRACT ? kRevAlpha : kOther;
+    if (s.srcBlend == D3DBLEND_ONE && s.destBlend == D3DBLEND_ONE)
+        return s.blendOp == D3DBLENDOP_ADD ? kAdd : s.blendOp == D3DBLENDOP_REVSUBTRACT ? kRevSub : kOther;
+    return kOther;
+}
+
+inline uint32_t Ch(uint32_t c, int shift) { return (c >> shift) & 255; }
+
+// Writes one shaded source colour into the target by the blend kind.
+template <int B>
+inline void Put(uint32_t& dst, uint32_t src, const refraster::DrawState& st)
+{
+    const Tables& t = T();
+    if (B == kCopy) {
+        dst = src;
+    } else if (B == kAlpha) {
+        const uint32_t a = src >> 24;
+        if (a == 0)
+            return; // s x 0 + d x 1 is d
+        if (a == 255) {
+            dst = src; // s x 1 + d x 0 is s
+            return;
+        }
+        const uint8_t* b = AlphaBlend(0, a);
+        const uint32_t d = dst;
+        dst = uint32_t{b[a << 8 | d >> 24]} << 24 | uint32_t{b[Ch(src, 16) << 8 | Ch(d, 16)]} << 16 |
+              uint32_t{b[Ch(src, 8) << 8 | Ch(d, 8)]} << 8 | b[(src & 255) << 8 | (d & 255)];
+    } else if (B == kRevAlpha) {
+        const uint32_t a = src >> 24;
+        if (a == 0)
+            return; // d x 1 - s x 0 is d
+        const uint8_t* b = AlphaBlend(1, a);
+        const uint32_t d = dst;
+        dst = uint32_t{b[a << 8 | d >> 24]} << 24 | uint32_t{b[Ch(src, 16) << 8 | Ch(d, 16)]} << 16 |
+              uint32_t{b[Ch(src, 8) << 8 | Ch(d, 8)]} << 8 | b[(src & 255) << 8 | (d & 255)];
+    } else if (B == kAdd || B == kRevSub) {
+        if (src == 0)
+            return; // adding or taking away nothing
+        const uint8_t(*tab)[256] = B == kAdd ? t.add : t.revSub;
+        const uint32_t d = dst;
+        dst = uint32_t{tab[src >> 24][d >> 24]} << 24 | uint32_t{tab[Ch(src, 16)][Ch(d, 16)]} << 16 |
+              uint32_t{tab[Ch(src, 8)][Ch(d, 8)]} << 8 | tab[src & 255][d & 255];
+    } else {
+        dst = refraster::RasterBlend(st, src, dst);
+    }
+}
+
+// The stage's result per texel channel for a constant vertex colour: a, r, g, b.
+struct Shading {
+    uint8_t lut[4][256];
+    bool identity; // every table maps a texel to itself
+};
+
+inline uint32_t Shade(const Shading& sh, uint32_t t)
+{
+    return uint32_t{sh.lut[0][t >> 24]} << 24 | uint32_t{sh.lut[1][Ch(t, 16)]} << 16 |
+           uint32_t{sh.lut[2][Ch(t, 8)]} << 8 | sh.lut[3][t & 255];
+}
+
+struct ShadingKey {
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, diffuse;
+    bool operator==(const ShadingKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+// The tables of the last stage state and vertex colour: consecutive draws
+// nearly always share them.
+const Shading& ShadingFor(const refraster::DrawState& s, DWORD diffuse)
+{
+    static ShadingKey last;
+    static Shading shading;
+    static bool valid = false;
+    const ShadingKey key = {s.colorOp, s.colorArg1 & 0xF, s.colorArg2 & 0xF, s.alphaOp, s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, diffuse};
+    if (valid && key == last)
+        return shading;
+    const bool tex1 = key.colorArg1 == D3DTA_TEXTURE, tex2 = key.colorArg2 == D3DTA_TEXTURE;
+    const bool atex1 = key.alphaArg1 == D3DTA_TEXTURE, atex2 = key.alphaArg2 == D3DTA_TEXTURE;
+    // A disabled colour stage disables the alpha stage with it.
+    const DWORD alphaOp = s.colorOp == D3DTOP_DISABLE ? static_cast<DWORD>(D3DTOP_DISABLE) : s.alphaOp;
+    const int shifts[4] = {24, 16, 8, 0};
+    shading.identity = true;
+    for (int ch = 0; ch < 4; ++ch) {
+        const float d = Unit(Ch(diffuse, shifts[ch]));
+        for (uint32_t t = 0; t < 256; ++t) {
+            const float tf = Unit(t);
+            const float v = ch == 0 ? StageOp(alphaOp, atex1 ? tf : d, atex2 ? tf : d, d)
+                                    : StageOp(s.colorOp, tex1 ? tf : d, tex2 ? tf : d, d);
+            shading.lut[ch][t] = static_cast<uint8_t>(Quantise(v));
+            shading.identity = shading.identity && shading.lut[ch][t] == t;
+        }
+    }
+    last = key;
+    valid = true;
+    return shading;
+}
+
+// Texel index of a coordinate with wrapped addressing, as the reference samples.
+inline long Wrap(float u, long size)
+{
+    long i = static_cast<long>(std::floor(static_cast<double>(u) * size)) % size;
+    return i < 0 ? i + size : i;
+}
+
+// One row of an unrotated rectangle.
+template <int B, bool Identity>
+void RectRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading& sh,
+             const refraster::DrawState& st)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t t = texRow[columns[i]];
+        Put<B>(dst[i], Identity ? t : Shade(sh, t), st);
+    }
+}
+
+using RectRowFn = void (*)(uint32_t*, const uint32_t*, const int*, int, const Shading&, const refraster::DrawState&);
+
+#ifdef __SSE2__
+// Alpha blending of texels as they are, at scale 1 (the columns follow each
+// other): four at a time where all four are opaque (a copy) or all clear.
+void AlphaRowContiguous(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading&,
+                        const refraster::DrawState& st)
+{
+    const uint32_t* src = texRow + columns[0];
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a = _mm_and_si128(s, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF) {
+            for (int k = i; k < i + 4; ++k)
+                Put<kAlpha>(dst[k], src[k], st);
+        }
+    }
+    for (; i < n; ++i)
+        Put<kAlpha>(dst[i], src[i], st);
+}
+
+// Adding or taking away where the tables are the saturating byte operations.
+template <bool Add, bool Identity>
+void SaturatingRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading& sh,
+                   const refraster::DrawState& st)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        alignas(16) uint32_t src[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t t = texRow[columns[i + k]];
+            src[k] = Identity ? t : Shade(sh, t);
+        }
+        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Add ? _mm_adds_epu8(d, s) : _mm_subs_epu8(d, s));
+    }
+    for (; i < n; ++i) {
+        const uint32_t t = texRow[columns[i]];
+        Put<Add ? kAdd : kRevSub>(dst[i], Identity ? t : Shade(sh, t), st);
+    }
+}
+#endif
+
+template <int B>
+constexpr RectRowFn RowFor(bool identity)
+{
+    return identity ? RectRow<B, true> : RectRow<B, false>;
+}
+
+RectRowFn PickRow(BlendKind b, bool identity, bool contiguous)
+{
+#ifdef __SSE2__
+    if (b == kAlpha && identity && contiguous)
+        return AlphaRowContiguous;
+    if (b == kAdd && T().addSaturates)
+        return identity ? SaturatingRow<true, true> : SaturatingRow<true, false>;
+    if (b == kRevSub && T().revSubSaturates)
+        return identity ? SaturatingRow<false, true> : SaturatingRow<false, false>;
+#else
+    (void)contiguous;
+#endif
+    switch (b) {
+    case kCopy: return RowFor<kCopy>(identity);
+    case kAlpha: return RowFor<kAlpha>(identity);
+    case kAdd: return RowFor<kAdd>(identity);
+    case kRevSub: return RowFor<kRevSub>(identity);
+    case kRevAlpha: return RowFor<kRevAlpha>(identity);
+    default: return RowFor<kOther>(identity);
+    }
+}
+
+struct Point {
+    double x, y;
+};
+
+inline double Edge(const Point& a, const Point& b, double px, double py)
+{
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+inline bool TopLeft(const Point& a, const Point& b) { return (a.y == b.y && b.x > a.x) || b.y < a.y; }
+
+inline bool Inside(double e, bool topLeft) { return e > 0 || (e == 0 && topLeft); }
+
+// Whether the draw's triangles are culled: the reference's test on the sign
+// of the area.
+bool Culled(DWORD cull, double area)
+{
+    return area == 0 || (cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0);
+}
+
+// A triangle of constant vertex colour: the reference's edge tests and
+// interpolation, pixel by pixel, with the shading tables and blend kernels.
+template <int B>
+void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& tex, const Shading& sh,
+              const refraster::Vertex* v0, const refraster::Vertex* v1, const refraster::Vertex* v2)
+{
+    Point p[3] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}};
+    const refraster::Vertex* v[3] = {v0, v1, v2};
+    double area = Edge(p[0], p[1], p[2].x, p[2].y);
+    if (Culled(s.cull, area))
+        return;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    const bool tl0 = TopLeft(p[1], p[2]), tl1 = TopLeft(p[2], p[0]), tl2 = TopLeft(p[0], p[1]);
+    const double minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
+    const double minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
+    const int x0 = static_cast<int>(std::max(0.0, std::ceil(minX)));
+    const int x1 = static_cast<int>(std::min(CpuRaster::kWidth - 1.0, std::floor(maxX)));
+    const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
+    const int y1 = static_cast<int>(std::min(CpuRaster::kHeight - 1.0, std::floor(maxY)));
+    const long tw = tex.width, th = tex.height;
+    const Point* edges[3][2] = {{&p[1], &p[2]}, {&p[2], &p[0]}, {&p[0], &p[1]}};
+    const bool tls[3] = {tl0, tl1, tl2};
+    for (int y = y0; y <= y1; ++y) {
+        // The centres inside form one run per row: each edge's test changes
+        // once along it (the edge values are exact up to one rounding, which
+        // keeps their order). Start at each edge's crossing and settle the
+        // run's ends with the exact test.
+        int lo = x0, hi = x1;
+        for (int k = 0; k < 3 && lo <= hi; ++k) {
+            const Point& a = *edges[k][0];
+            const Point& b = *edges[k][1];
+            auto in = [&](int x) { return Inside(Edge(a, b, x, y), tls[k]); };
+            if (b.y == a.y) {
+                if (!in(lo))
+                    hi = lo - 1;
+                continue;
+            }
+            const double cross = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            const double guess = std::min(std::max(cross, lo - 1.0), hi + 1.0);
+            if (b.y < a.y) { // inside to the right of the crossing
+                int first = std::max(lo, static_cast<int>(std::floor(guess)));
+                while (first > lo && in(first - 1))
+                    --first;
+                while (first <= hi && !in(first))
+                    ++first;
+                lo = first;
+            } else { // inside to the left
+                int last = std::min(hi, static_cast<int>(std::ceil(guess)));
+                while (last < hi && in(last + 1))
+                    ++last;
+                while (last >= lo && !in(last))
+                    --last;
+                hi = last;
+            }
+        }
+        uint32_t* row = pixels + static_cast<size_t>(y) * CpuRaster::kWidth;
+        for (int x = lo; x <= hi; ++x) {
+            const double e0 = Edge(p[1], p[2], x, y), e1 = Edge(p[2], p[0], x, y), e2 = Edge(p[0], p[1], x, y);
+            const double l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
+            const float u = static_cast<float>(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
+            const float vv = static_cast<float>(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
+            const uint32_t t = tex.argb[Wrap(vv, th) * tw + Wrap(u, tw)];
+            Put<B>(row[x], sh.identity ? t : Shade(sh, t), s);
+        }
+    }
+}
+
+using TriangleFn = void (*)(uint32_t*, const refraster::DrawState&, const CpuTexels&, const Shading&,
+                            const refraster::Vertex*, const refraster::Vertex*, const refraster::Vertex*);
+
+TriangleFn PickTriangle(BlendKind b)
+{
+    static const TriangleFn fns[kBlendKinds] = {Triangle<kCopy>, Triangle<kAlpha>, Triangle<kAdd>,
+                                                Triangle<kRevSub>, Triangle<kRevAlpha>, Triangle<kOther>};
+    return fns[b];
+}
+
+// Texel coordinate at a pixel centre between two edges of a rectangle, as the
+// interpolation between them gives it.
+inline float Between(double pos, double a, double b, float ta, float tb)
+{
+    return static_cast<float>(ta + (pos - a) / (b - a) * (static_cast<double>(tb) - ta));
+}
+
+const uint32_t kWhite = 0xFFFFFFFFu;
+
+// Fills words with one colour, 16 bytes a store where the machine has them:
+// the game clears the whole frame every time.
+void FillWords(uint32_t* p, size_t n, uint32_t colour)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+#endif
+    for (; i < n; ++i)
+        p[i] = colour;
+}
+
+} // namespace
+
+bool CpuRendererWanted(const char* renderer)
+{
+    const char* choice = std::getenv("QUILZOLD_RENDERER");
+    if (choice != nullptr && std::strcmp(choice, "cpu") == 0)
+        return true;
+    if (choice != nullptr && std::strcmp(choice, "gl") == 0)
+        return false;
+    if (renderer == nullptr)
+        return false;
+    return std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr ||
+           std::strstr(renderer, "swrast") != nullptr;
+}
+
+CpuRaster::CpuRaster() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u), columns_(kWidth)
+{
+    if (tables == nullptr)
+        tables = new Tables();
+}
+
+void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
+{
+    if (count == 0 || rects == nullptr) {
+        FillWords(pixels_.data(), pixels_.size(), color);
+        return;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        const LONG x1 = std::max<LONG>(rects[i].x1, 0), x2 = std::min<LONG>(rects[i].x2, kWidth);
+        for (LONG y = std::max<LONG>(rects[i].y1, 0); y < std::min<LONG>(rects[i].y2, kHeight); ++y)
+            if (x2 > x1)
+                FillWords(&pixels_[static_cast<size_t>(y) * kWidth + x1], static_cast<size_t>(x2 - x1), color);
+    }
+}
+
+void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
+                     const refraster::Vertex* v)
+{
+    const UINT vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
+    bool constant = T().exactIdentity;
+    for (UINT i = 1; i < vertexCount && constant; ++i)
+        constant = v[i].diffuse == v[0].diffuse;
+    if (!constant) {
+        // Colours that vary across the triangles: the reference's interpolation.
+        ++referenceDraws_;
+        refraster::RasterDraw({pixels_.data(), kWidth, kHeight}, state, type, count, v);
+        return;
+    }
+    const Shading& sh = ShadingFor(state, v[0].diffuse);
+    const BlendKind blend = Classify(state);
+    const CpuTexels tex = texels.argb != nullptr ? texels : CpuTexels{&kWhite, 1, 1};
+
+    // An unrotated rectangle as a two-triangle fan, corners in either order
+    // round, its texture coordinates following the axes.
+    if (type == D3DPT_TRIANGLEFAN && count == 2) {
+        const bool across = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x &&
+                            v[0].v == v[1].v && v[2].v == v[3].v && v[0].u == v[3].u && v[1].u == v[2].u;
+        const bool down = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y &&
+                          v[0].u == v[1].u && v[2].u == v[3].u && v[0].v == v[3].v && v[1].v == v[2].v;
+        if (across || down) {
+            ++rectDraws_;
+            const Point p0{v[0].x, v[0].y}, p1{v[1].x, v[1].y};
+            if (Culled(state.cull, Edge(p0, p1, v[2].x, v[2].y)))
+                return;
+            // The corners opposite each other: 0 and 2.
+            const double xa = v[0].x, xb = v[2].x, ya = v[0].y, yb = v[2].y;
+            const float ua = v[0].u, ub = v[2].u, va = v[0].v, vb = v[2].v;
+            // Left and top edges take the centres on them, right and bottom
+            // ones do not; the diagonal gives each of its centres to one half.
+            const double left = std::min(xa, xb), right = std::max(xa, xb);
+            const double top = std::min(ya, yb), bottom = std::max(ya, yb);
+            const int x0 = static_cast<int>(std::max(0.0, std::ceil(left)));
+            const int x1 = static_cast<int>(std::min<double>(kWidth, std::ceil(right)));
+            const int y0 = static_cast<int>(std::max(0.0, std::ceil(top)));
+            const int y1 = static_cast<int>(std::min<double>(kHeight, std::ceil(bottom)));
+            if (x1 <= x0 || y1 <= y0)
+                return;
+            const long tw = tex.width, th = tex.height;
+            bool contiguous = true;
+            for (int x = x0; x < x1; ++x) {
+                columns_[x - x0] = static_cast<int>(Wrap(Between(x, xa, xb, ua, ub), tw));
+                contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
+            }
+            const RectRowFn row = PickRow(blend, sh.identity, contiguous);
+            for (int y = y0; y < y1; ++y) {
+                const long ty = Wrap(Between(y, ya, yb, va, vb), th);
+                row(&pixels_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
+                    state);
+            }
+            return;
+        }
+    }
+
+    ++triangleDraws_;
+    const TriangleFn triangle = PickTriangle(blend);
+    uint32_t* px = pixels_.data();
+    for (UINT i = 0; i < count; ++i) {
+        switch (type) {
+        case D3DPT_TRIANGLELIST:
+            triangle(px, state, tex, sh, &v[3 * i], &v[3 * i + 1], &v[3 * i + 2]);
+            break;
+        case D3DPT_TRIANGLESTRIP:
+            // Every other triangle of a strip is wound the other way round.
+            if (i % 2 == 0)
+                triangle(px, state, tex, sh, &v[i], &v[i + 1], &v[i + 2]);
+            else
+                triangle(px, state, tex, sh, &v[i + 1], &v[i], &v[i + 2]);
+            break;
+        default:
+            triangle(px, state, tex, sh, &v[0], &v[i + 1], &v[i + 2]);
+            break;
+        }
+    }
+}
+
+} // namespace sdlplat
