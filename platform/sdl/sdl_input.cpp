@@ -23,24 +23,15 @@ namespace {
 // QUILZOLD_SCRIPT: the keyboard reports the script's keys of the current drawn
 // frame instead of the real keys. QUILZOLD_RECORD: the keys each drawn frame
 // read are written as such a script.
-struct KeyboardScript {
-    InputScript script;
-    uint32_t frame = 1;
-};
-
 struct KeyboardRecording {
     InputRecorder recorder;
-    uint32_t frame = 1;
-    uint8_t keys = 0;
+    uint8_t keys = 0; // read during the frame being drawn
 };
 
-KeyboardScript* activeScript;
+InputScript* activeScript;
 KeyboardRecording* activeRecording;
-
-KeyboardScript* ActiveScript()
-{
-    return activeScript;
-}
+// The number of the frame being drawn: 1 until the first Present.
+uint32_t presentedFrame = 1;
 
 void RecordKeys(const BYTE* keys)
 {
@@ -167,8 +158,8 @@ public:
             return hr;
         BYTE* keys = static_cast<BYTE*>(data);
         std::memset(keys, 0, 256);
-        if (KeyboardScript* script = ActiveScript()) {
-            script->script.FillKeyboard(script->frame, keys);
+        if (activeScript != nullptr) {
+            activeScript->FillKeyboard(presentedFrame, keys);
             RecordKeys(keys);
             return DI_OK;
         }
@@ -462,9 +453,9 @@ public:
 bool InputScriptsFromEnvironment()
 {
     if (const char* path = getenv("QUILZOLD_SCRIPT"); path != nullptr && *path != '\0') {
-        static KeyboardScript script;
+        static InputScript script;
         std::string error;
-        if (!script.script.Load(path, &error)) {
+        if (!script.Load(path, &error)) {
             fprintf(stderr, "quilzold: QUILZOLD_SCRIPT %s\n", error.c_str());
             return false;
         }
@@ -481,10 +472,6 @@ bool InputScriptsFromEnvironment()
     return true;
 }
 
-namespace {
-uint32_t presentedFrame = 1;
-}
-
 uint32_t PresentedFrame()
 {
     return presentedFrame;
@@ -492,14 +479,11 @@ uint32_t PresentedFrame()
 
 void InputFramePresented()
 {
-    presentedFrame += 1;
-    if (activeScript != nullptr)
-        activeScript->frame += 1;
     if (activeRecording != nullptr) {
-        activeRecording->recorder.Frame(activeRecording->frame, activeRecording->keys);
-        activeRecording->frame += 1;
+        activeRecording->recorder.Frame(presentedFrame, activeRecording->keys);
         activeRecording->keys = 0;
     }
+    presentedFrame += 1;
 }
 
 void InputScriptsClose()
