@@ -61,15 +61,7 @@ fi
 snapshot "$prefix" >"$work/prefix.before"
 
 # 2. First start: the settings window, its start button, the game, Escape.
-start "$command"
-find_window ""
-check "the settings window appears" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
-xdotool mousemove --window "$wid" 145 212 click 1
-find_window 'Ver1\.0'
-check "its start button starts the game in the same process" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
-press "$wid" Escape
-wait_exit 10
-check "Escape ends the game with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+launcher_game_escape "$command" "the settings window appears" "its start button starts the game in the same process"
 check "the player's folder is private" "$([ "$(stat -c %a "$folder")" = 700 ]; echo $?)"
 check "disp.ini is in the player's folder" \
   "$([ "$(cat "$folder/disp.ini" 2>/dev/null)" = "$(printf 'FULLSCREEN\t0\nTEXMODE\t0')" ]; echo $?)"
@@ -131,8 +123,8 @@ check "the game read the kept ranking" "$(! grep -qs 'Ranking Data Error' "$fold
   "($(cat "$folder/error.log" 2>/dev/null))"
 check "the game wrote the kept ranking back" "$(cmp -s "$work/ranking.first" "$folder/ranking.qzr"; echo $?)"
 
-# 5. Without XDG_DATA_HOME, or with a relative one (which the XDG base directory
-# specification says to ignore), the folder is under HOME.
+# 5. Without XDG_DATA_HOME, or with a relative one (which desktops treat as
+# invalid), the folder is under HOME.
 mkdir -p "$work/cwd"
 (cd "$work/cwd" && XDG_DATA_HOME=relative exec "$command" --play) 2>"$work/run.err" &
 pid=$!
