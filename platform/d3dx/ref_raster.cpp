@@ -235,4 +235,14 @@ void RasterDraw(const Target& target, const DrawState& state, D3DPRIMITIVETYPE t
     }
 }
 
+uint32_t RasterQuantise(float v)
+{
+    return Quantise(v);
+}
+
+float RasterStageOp(DWORD op, float a1, float a2, float current)
+{
+    return Op(op, a1, a2, current);
+}
+
 } // namespace refraster

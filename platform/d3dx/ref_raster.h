@@ -44,5 +44,10 @@ void RasterDraw(const Target& target, const DrawState& state, D3DPRIMITIVETYPE t
 // Blends one source colour into one destination colour with the state's
 // factors and operation (exposed for tests of the blend table).
 uint32_t RasterBlend(const DrawState& state, uint32_t src, uint32_t dst);
+// The rounding of a 0..1 value to a channel byte (clamped, halves away from
+// zero) and one texture-stage operation, for renderers that must match these
+// rules exactly (the CPU drawing path builds its tables with them).
+uint32_t RasterQuantise(float v);
+float RasterStageOp(DWORD op, float a1, float a2, float current);
 
 } // namespace refraster

@@ -29,37 +29,12 @@ namespace sdlplat {
 
 namespace {
 
-// The reference's rounding: clamp to [0, 1], then the nearest of 0..255 with
-// halves away from zero. The float product is exact in double, and adding the
-// half there is too, so truncation gives what lround gives.
-inline uint32_t Quantise(float v)
-{
-    v = std::min(1.0f, std::max(0.0f, v));
-    return static_cast<uint32_t>(static_cast<int>(static_cast<double>(v * 255.0f) + 0.5));
-}
+// The reference's own rounding and stage operations build every table, so the
+// tables agree with it by construction.
+using refraster::RasterQuantise;
+using refraster::RasterStageOp;
 
 inline float Unit(uint32_t c) { return static_cast<float>(c) / 255.0f; }
-
-// One texture-stage operation, as the reference computes it.
-float StageOp(DWORD op, float a1, float a2, float current)
-{
-    switch (op) {
-    case D3DTOP_DISABLE:
-        return current;
-    case D3DTOP_SELECTARG1:
-        return a1;
-    case D3DTOP_SELECTARG2:
-        return a2;
-    case D3DTOP_MODULATE2X:
-        return std::min(1.0f, a1 * a2 * 2);
-    case D3DTOP_MODULATE4X:
-        return std::min(1.0f, a1 * a2 * 4);
-    case D3DTOP_ADD:
-        return std::min(1.0f, a1 + a2);
-    default:
-        return a1 * a2;
-    }
-}
 
 // Tables built once from the reference's arithmetic.
 struct Tables {
@@ -81,8 +56,8 @@ struct Tables {
             for (uint32_t c = 0; c < 256; ++c) {
                 srcAlpha[a][c] = Unit(c) * Unit(a);
                 invSrcAlpha[a][c] = Unit(c) * (1 - Unit(a));
-                add[a][c] = static_cast<uint8_t>(Quantise(Unit(a) * 1 + Unit(c) * 1));
-                revSub[a][c] = static_cast<uint8_t>(Quantise(Unit(c) * 1 - Unit(a) * 1));
+                add[a][c] = static_cast<uint8_t>(RasterQuantise(Unit(a) * 1 + Unit(c) * 1));
+                revSub[a][c] = static_cast<uint8_t>(RasterQuantise(Unit(c) * 1 - Unit(a) * 1));
             }
         for (uint32_t a = 0; a < 256; ++a)
             for (uint32_t c = 0; c < 256; ++c) {
@@ -90,8 +65,9 @@ struct Tables {
                 revSubSaturates = revSubSaturates && revSub[a][c] == (c > a ? c - a : 0u);
             }
         for (uint32_t c = 0; c < 256; ++c)
-            exactIdentity = exactIdentity && Quantise(Unit(c)) == c && Quantise(Unit(c) * 1 + Unit(0) * 0) == c &&
-                            Quantise(Unit(0) * 0 + Unit(c) * 1) == c && Quantise(Unit(c) * 1 - 0.0f) == c;
+            exactIdentity = exactIdentity && RasterQuantise(Unit(c)) == c &&
+                            RasterQuantise(Unit(c) * 1 + Unit(0) * 0) == c &&
+                            RasterQuantise(Unit(0) * 0 + Unit(c) * 1) == c && RasterQuantise(Unit(c) * 1 - 0.0f) == c;
     }
 };
 
@@ -113,7 +89,8 @@ __attribute__((noinline)) const uint8_t* MakeAlphaBlend(int reverse, uint32_t a)
         auto* t = new uint8_t[256 * 256];
         for (uint32_t s = 0; s < 256; ++s)
             for (uint32_t d = 0; d < 256; ++d)
-                t[s << 8 | d] = static_cast<uint8_t>(reverse ? Quantise(da[d] - sa[s]) : Quantise(sa[s] + da[d]));
+                t[s << 8 | d] =
+                    static_cast<uint8_t>(reverse ? RasterQuantise(da[d] - sa[s]) : RasterQuantise(sa[s] + da[d]));
         table = t;
     }
     return table;
@@ -216,9 +193,9 @@ const Shading& ShadingFor(const refraster::DrawState& s, DWORD diffuse)
         const float d = Unit(Ch(diffuse, shifts[ch]));
         for (uint32_t t = 0; t < 256; ++t) {
             const float tf = Unit(t);
-            const float v = ch == 0 ? StageOp(alphaOp, atex1 ? tf : d, atex2 ? tf : d, d)
-                                    : StageOp(s.colorOp, tex1 ? tf : d, tex2 ? tf : d, d);
-            shading.lut[ch][t] = static_cast<uint8_t>(Quantise(v));
+            const float v = ch == 0 ? RasterStageOp(alphaOp, atex1 ? tf : d, atex2 ? tf : d, d)
+                                    : RasterStageOp(s.colorOp, tex1 ? tf : d, tex2 ? tf : d, d);
+            shading.lut[ch][t] = static_cast<uint8_t>(RasterQuantise(v));
             shading.identity = shading.identity && shading.lut[ch][t] == t;
         }
     }

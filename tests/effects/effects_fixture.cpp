@@ -3,41 +3,21 @@
 
 #include "effects/floating_text.h"
 #include "effects/particles.h"
-#include "fake_platform.h"
-#include "gfx/bitmap_font.h"
 #include "render/image_pool.h"
 
 void EffectsTest::SetUp()
 {
-    fake::Reset();
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 640;
-    pp.BackBufferHeight = 480;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_), D3D_OK);
-    device_ = static_cast<FakeDevice*>(dev_);
-    InitImagePool(dev_, D3DFMT_A8R8G8B8);
-    BitmapFontReset();
+    RenderTest::SetUp();
     ParticleClearAll();
     FloatingTextClearAll();
 }
 
 void EffectsTest::TearDown()
 {
+    // Bursts and texts go before the device their textures were drawn with.
     ParticleClearAll();
     FloatingTextClearAll();
-    ReleaseImagePool();
-    if (dev_ != nullptr) {
-        dev_->SetTexture(0, nullptr);
-        EXPECT_EQ(device_->LiveTextures(), 0) << "a texture was not released";
-        dev_->Release();
-    }
-    if (d3d_ != nullptr)
-        d3d_->Release();
+    RenderTest::TearDown();
 }
 
 void EffectsTest::FillPoolSlot(int slot, UINT w, UINT h)

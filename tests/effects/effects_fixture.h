@@ -1,5 +1,5 @@
-// Fixture of the effects tests: a fake device behind the image pool, empty
-// particle and text tables, and helpers to read the recorded quads.
+// Fixture of the effects tests: the drawing tests' fake device behind the image
+// pool, empty particle and text tables, and helpers to read the recorded quads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,9 @@
 
 #include "d3d8.h"
 #include "fake_d3d.h"
+#include "render_fixture.h"
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public RenderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -18,10 +19,6 @@ protected:
     void FillPoolSlot(int slot, UINT w, UINT h);
     const std::vector<fake::DrawRecord>& Draws() const { return device_->Draws(); }
     void ClearDraws() { device_->ClearDraws(); }
-
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* dev_ = nullptr;
-    FakeDevice* device_ = nullptr;
 };
 
 // Where a recorded quad's centre lands on screen (undoing the half-pixel shift).

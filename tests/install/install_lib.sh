@@ -1,17 +1,8 @@
 # Pieces both installation tests share: reporting, starting a program and
 # finding its window on the private Xvfb screen, waiting for its end.
-# Sourced by install_test.sh and package_test.sh.
-
-fails=0 passes=0
-check() { # name, condition result (0 = ok), detail
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); echo "ok   $1"
-  else fails=$((fails + 1)); echo "FAIL $1 ${3:-}"; fi
-}
-
-finish() {
-  echo "$passes passed, $fails failed"
-  [ "$fails" -eq 0 ]
-}
+# Sourced by install_test.sh and package_test.sh; check, finish and wait_exit
+# come from the scripts' common library.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 # Skips the test (CTest's SKIP_RETURN_CODE) when a tool it needs is missing;
 # scripts/setup.sh installs them all.
@@ -55,15 +46,19 @@ press() { # window, key, x, y
   xdotool key --delay 100 "$2"
 }
 
-# Waits for $pid to end; sets status (124 = still running after the given
-# seconds, then killed).
-wait_exit() {
-  status=124
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return; fi
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+# Starts the settings window (the command given), clicks its start button, and
+# ends the game it becomes with Escape; each step is a check, the first two
+# named by the caller.
+launcher_game_escape() { # command, name of the window check, name of the game check
+  start "$1"
+  find_window ""
+  check "$2" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
+  xdotool mousemove --window "$wid" 145 212 click 1
+  find_window 'Ver1\.0'
+  check "$3" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
+  press "$wid" Escape
+  wait_exit 10
+  check "Escape ends the game with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
 }
 
 # Every file under a folder with its type, size, mode, time and link target:

@@ -86,15 +86,7 @@ check "lintian finds no error" "$status"
 export SDL_AUDIODRIVER=dummy HOME=$work/home XDG_DATA_HOME=$work/data
 folder=$XDG_DATA_HOME/quilzold
 snapshot "$root" >"$work/root.before"
-start "$root/usr/$bindir/quilzold"
-find_window ""
-check "the unpacked settings window appears" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
-xdotool mousemove --window "$wid" 145 212 click 1
-find_window 'Ver1\.0'
-check "it starts the unpacked game" "$([ -n "$wid" ]; echo $?)" "$(cat "$work/run.err")"
-press "$wid" Escape
-wait_exit 10
-check "Escape ends the game with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+launcher_game_escape "$root/usr/$bindir/quilzold" "the unpacked settings window appears" "it starts the unpacked game"
 check "the game ran on the unpacked programs" \
   "$([ "$(readlink "$folder/quilzold")" = "$root/usr/$libdir/quilzold" ]; echo $?)"
 check "... and data" "$([ "$(readlink "$folder/image")" = "$root/usr/$datadir/image" ]; echo $?)"
