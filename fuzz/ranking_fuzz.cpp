@@ -1,5 +1,6 @@
 // libFuzzer target: the ranking reader on any file content. Whatever it reads,
-// the table it keeps either passes its own check or is the built-in default.
+// the table it keeps either passes its own check or is the built-in default,
+// and a table it keeps is the file's first 336 bytes.
 #include "play/ranking.h"
 
 #include <unistd.h>
@@ -34,9 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         check[2] == rankingTable.check[2];
     if (!isDefault && !passes)
         __builtin_trap();
-    // Only a whole file can have been taken.
-    if (!isDefault && size != kRankingFileSize)
+    // A shorter file is never taken; a longer one only for its first table.
+    if (!isDefault && size < kRankingFileSize)
         __builtin_trap();
+    if (!isDefault) {
+        const RankingTable first = RankingFromBytes(data);
+        if (std::memcmp(&rankingTable, &first, sizeof first) != 0)
+            __builtin_trap();
+    }
     // Entering a result never leaves the table.
     const int place = RankingInsert(size > 4 ? data[0] | data[1] << 8 | data[2] << 16 : 0, static_cast<int>(size));
     if (place < 0 || place > kRankingEntries)

@@ -26,6 +26,11 @@ void GameOverFrame()
     if ((InputRead(0) | InputRead(1)) & Push1) {
         SoundCue("sound\\push.wav");
         const int place = RankingInsert(gameState.score, gameState.level);
+        // Saved at once, not only at shutdown: a crash, a kill or a power cut
+        // later in the run keeps the result. The shutdown save writes the same
+        // table again.
+        if (place > 0)
+            RankingSave();
         RequestScene(SceneRanking, place);
     }
     DrawLargeImage(1, 0, 0);

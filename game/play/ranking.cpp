@@ -1,6 +1,7 @@
 // The ranking table and its file.
 #include "play/ranking.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,23 +33,58 @@ uint32_t GetWord(const unsigned char* p)
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// Writes the whole image to a new file and syncs it; false on any failure.
-bool WriteSynced(const char* name, const unsigned char* bytes, size_t size)
+// Writes the whole image from the start of an open file and syncs it; false
+// (with errno set) on any failure.
+bool WriteAllSynced(int fd, const unsigned char* bytes, size_t size)
 {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = write(fd, bytes + done, size - done);
+        const ssize_t n = pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            close(fd);
+            if (n == 0)
+                errno = ENOSPC;
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
+    return fsync(fd) == 0;
+}
+
+// Writes the image to a new file and syncs it; false (with errno set) on any
+// failure. tempRefused tells that the file could not even be made.
+bool WriteNewFileSynced(const char* name, const unsigned char* bytes, size_t size, bool* tempRefused)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *tempRefused = true;
+        return false;
+    }
+    const bool written = WriteAllSynced(fd, bytes, size);
+    const int saved = errno;
+    const bool closed = close(fd) == 0;
+    if (!written)
+        errno = saved;
+    return written && closed;
+}
+
+// The file as it was designed to be saved: the existing file overwritten
+// where it stands. Used only when the folder takes no new file (a read-only
+// folder holding a writable ranking.qzr). The bytes are written over the old
+// ones before anything is cut, so a write that fails at once leaves the old
+// table; a longer file is then cut to the table's size.
+bool WriteInPlace(const char* name, const unsigned char* bytes, size_t size)
+{
+    const int fd = open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAllSynced(fd, bytes, size) && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    const int saved = errno;
+    const bool closed = close(fd) == 0;
+    if (!written)
+        errno = saved;
+    return written && closed;
 }
 
 // The rename itself lives in the folder's entry: sync the folder too, so a
@@ -120,22 +156,27 @@ void RankingLoad()
     if (!rankingLoaded)
         at_quick_exit(RankingSaveOnFatalExit);
     rankingLoaded = true;
+    // A save killed between writing its replacement and renaming it leaves
+    // the replacement behind; ranking.qzr itself is whole either way.
+    unlink(kRankingTempName);
     // The file is read over the table in memory; without a file the table
     // keeps what it holds and its check words decide.
-    unsigned char bytes[kRankingFileSize + 1];
+    unsigned char bytes[kRankingFileSize];
     RankingToBytes(rankingTable, bytes);
-    bool wrongSize = false;
+    bool tooShort = false;
     if (FILE* f = fopen(kRankingFileName, "rb")) {
-        wrongSize = fread(bytes, 1, sizeof bytes, f) != kRankingFileSize;
+        // One block of the table's size: whatever follows it in a longer file
+        // is not read, and the next save writes the table's size again.
+        tooShort = fread(bytes, 1, sizeof bytes, f) != kRankingFileSize;
         fclose(f);
     }
     RankingTable read = RankingFromBytes(bytes);
     uint32_t check[3];
     RankingComputeCheck(read, check);
-    // The game only ever writes whole 336-byte files: a shorter or longer one
-    // is damaged even where the check words it still holds agree.
-    if (wrongSize || check[0] != read.check[0] || check[1] != read.check[1] || check[2] != read.check[2]) {
-        ErrorLogPrint("Ranking Data Error!");
+    // The game only ever writes whole files: a shorter one is damaged even
+    // where the check words it still holds agree.
+    if (tooShort || check[0] != read.check[0] || check[1] != read.check[1] || check[2] != read.check[2]) {
+        ErrorLogPrint("Ranking Data Error!\n");
         read = RankingDefaultTable();
     }
     rankingTable = read;
@@ -146,11 +187,23 @@ void RankingSave()
     RankingComputeCheck(rankingTable, rankingTable.check);
     unsigned char bytes[kRankingFileSize];
     RankingToBytes(rankingTable, bytes);
-    if (!WriteSynced(kRankingTempName, bytes, sizeof bytes) || rename(kRankingTempName, kRankingFileName) != 0) {
-        unlink(kRankingTempName);
+    bool tempRefused = false;
+    if (WriteNewFileSynced(kRankingTempName, bytes, sizeof bytes, &tempRefused) &&
+        rename(kRankingTempName, kRankingFileName) == 0) {
+        SyncWorkingFolder();
         return;
     }
-    SyncWorkingFolder();
+    int error = errno;
+    if (!tempRefused)
+        unlink(kRankingTempName);
+    // A folder that takes no new file may still hold a writable ranking.qzr.
+    if (tempRefused && WriteInPlace(kRankingFileName, bytes, sizeof bytes))
+        return;
+    if (tempRefused && errno != ENOENT)
+        error = errno;
+    // The old file is kept as it was; the player is told the result is not.
+    ErrorLogPrint("Ranking Data Save Error! %s: %s\n", kRankingFileName, strerror(error));
+    fprintf(stderr, "quilzold: Ranking Data Save Error! %s: %s\n", kRankingFileName, strerror(error));
 }
 
 void RankingSaveOnFatalExit()

@@ -35,12 +35,16 @@ void RankingComputeCheck(const RankingTable& table, uint32_t out[3]);
 void RankingToBytes(const RankingTable& table, unsigned char out[kRankingFileSize]);
 RankingTable RankingFromBytes(const unsigned char in[kRankingFileSize]);
 
-// Reads "ranking.qzr"; a missing, damaged or wrongly sized file leaves the
-// default table and writes "Ranking Data Error!" to error.log.
+// Reads the first 336 bytes of "ranking.qzr"; a missing, damaged or shorter
+// file leaves the default table and writes "Ranking Data Error!" to error.log.
+// A replacement left behind by a save that was killed is removed.
 void RankingLoad();
 // Writes the table with fresh check words. The file is replaced in one step
 // (written beside it, synced, renamed over it), so a crash or power cut leaves
-// the old table or the new one, never a torn file. Failures are silent.
+// the old table or the new one, never a torn file. A folder that takes no new
+// file but holds a writable ranking.qzr gets it overwritten in place. A save
+// that cannot be made leaves the old file and says so in one line of
+// error.log and on stderr.
 void RankingSave();
 // Saves when the table was loaded in this run; for the ways out that skip the
 // normal shutdown (a fatal device loss, a lost display).

@@ -3,7 +3,10 @@
 #include "game_fixture.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,8 +149,7 @@ TEST_F(RankingTest, DamagedFilesRestoreTheDefaultsWithTheMessage)
         {"truncated", good.substr(0, 335)},
         {"half a file", good.substr(0, 160)},
         {"empty", ""},
-        {"over-long", good + std::string(1, '\0')},
-        {"twice the table", good + good},
+        {"longer, its first table damaged", flip(324) + good},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +157,8 @@ TEST_F(RankingTest, DamagedFilesRestoreTheDefaultsWithTheMessage)
         WriteFile("ranking.qzr", c.bytes);
         rankingTable = RankingDefaultTable();
         EXPECT_FALSE(LoadedCleanly());
-        EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Ranking Data Error!"});
+        // One message, one line: the next message starts on a line of its own.
+        EXPECT_EQ(ReadFile("error.log"), "Ranking Data Error!\n");
         const RankingTable defaults = RankingDefaultTable();
         EXPECT_EQ(memcmp(&rankingTable, &defaults, sizeof defaults), 0);
     }
@@ -164,6 +167,135 @@ TEST_F(RankingTest, DamagedFilesRestoreTheDefaultsWithTheMessage)
     unlink("error.log");
     EXPECT_TRUE(LoadedCleanly());
     EXPECT_EQ(rankingTable.entries[0].score, 8888u);
+}
+
+// The file is read as one block of the table's size: whatever follows a good
+// table is not looked at, and the next save writes the table's size again.
+TEST_F(RankingTest, ALongerFileIsReadAsItsFirstTable)
+{
+    RankingInsert(8888, 6);
+    RankingSave();
+    const std::string good = ReadFile("ranking.qzr");
+    const struct {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"one byte more", std::string(1, '\0')},
+        {"twice the table", good},
+        {"text after it", std::string(1000, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ranking.qzr", good + c.tail);
+        unlink("error.log");
+        rankingTable = RankingDefaultTable();
+        EXPECT_TRUE(LoadedCleanly());
+        EXPECT_EQ(rankingTable.entries[0].score, 8888u);
+        EXPECT_EQ(rankingTable.entries[0].level, 6);
+        RankingSave();
+        EXPECT_EQ(ReadFile("ranking.qzr"), good);
+    }
+}
+
+TEST_F(RankingTest, AReplacementLeftByAKilledSaveIsRemovedAtStart)
+{
+    RankingInsert(8888, 6);
+    RankingSave();
+    const std::string good = ReadFile("ranking.qzr");
+    rankingTable = RankingDefaultTable();
+    RankingSave();
+    const std::string defaults = ReadFile("ranking.qzr");
+    // Killed after writing its replacement, before renaming it.
+    WriteFile("ranking.qzr.tmp", defaults);
+    WriteFile("ranking.qzr", good);
+    EXPECT_TRUE(LoadedCleanly());
+    EXPECT_FALSE(FileExists("ranking.qzr.tmp"));
+    EXPECT_EQ(ReadFile("ranking.qzr"), good);
+    EXPECT_EQ(rankingTable.entries[0].score, 8888u);
+}
+
+// Saves into folders and files that refuse writing, in a child process that
+// is not allowed to write them (the test may run as root, which could). The
+// child saves a table with 7777 on top over a file holding the defaults.
+TEST_F(RankingTest, SavesThatTheFolderOrTheFileRefuse)
+{
+    rankingTable = RankingDefaultTable();
+    RankingSave();
+    const std::string old = ReadFile("ranking.qzr");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode; // 0: no ranking.qzr at all
+        bool fileSizeLimit; // writes beyond 100 bytes fail, as on a full disk
+        bool saved;
+    };
+    const Case cases[] = {
+        {"writable folder and file", 0777, 0666, false, true},
+        {"read-only folder, writable file: written in place", 0555, 0666, false, true},
+        {"read-only folder and file", 0555, 0444, false, false},
+        {"read-only folder, no file", 0555, 0, false, false},
+        {"full disk", 0777, 0666, true, false},
+    };
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(".", 0777);
+        for (const char* name : {"ranking.qzr", "ranking.qzr.tmp", "error.log", "stderr.txt"})
+            unlink(name);
+        if (c.fileMode != 0) {
+            WriteFile("ranking.qzr", old);
+            chmod("ranking.qzr", c.fileMode);
+        }
+        // The messages' files exist beforehand and stay writable.
+        for (const char* name : {"error.log", "stderr.txt"}) {
+            WriteFile(name, "");
+            chmod(name, 0666);
+        }
+        chmod(".", c.folderMode);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(3);
+            const int err = open("stderr.txt", O_WRONLY | O_APPEND);
+            if (err < 0 || dup2(err, 2) < 0)
+                _exit(4);
+            if (c.fileSizeLimit) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{100, 100};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            rankingTable = RankingDefaultTable();
+            RankingInsert(7777, 9);
+            RankingSave();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(".", 0777);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(FileExists("ranking.qzr.tmp"));
+        const std::vector<std::string> logged = ErrorLines();
+        const std::string err = ReadFile("stderr.txt");
+        if (c.saved) {
+            EXPECT_EQ(ReadFile("ranking.qzr").size(), 336u);
+            unlink("error.log");
+            rankingTable = RankingDefaultTable();
+            EXPECT_TRUE(LoadedCleanly());
+            EXPECT_EQ(rankingTable.entries[0].score, 7777u);
+            EXPECT_TRUE(logged.empty());
+            EXPECT_EQ(err, "");
+        } else {
+            // The old file untouched, and one line in each place.
+            EXPECT_EQ(FileExists("ranking.qzr"), c.fileMode != 0);
+            if (c.fileMode != 0)
+                EXPECT_EQ(ReadFile("ranking.qzr"), old);
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].rfind("Ranking Data Save Error! ranking.qzr: ", 0), 0u) << logged[0];
+            EXPECT_EQ(err, "quilzold: " + logged[0] + "\n");
+        }
+    }
 }
 
 TEST_F(RankingTest, FirstStartWithoutAFileReportsAndKeepsTheDefaults)

@@ -2,6 +2,10 @@
 // title menu, ranking, game over and quitting.
 #include "game_fixture.h"
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "play/game_state.h"
 #include "play/ranking.h"
 #include "play/title_scene.h"
@@ -280,6 +284,41 @@ TEST_F(SceneFlowTest, GameOverEntersTheResultAndShowsItsPlace)
             EXPECT_EQ(rankingTable.entries[19].score, 1200u);
         }
     }
+}
+
+// The result is on disk the moment it enters the table: a game killed right
+// after the entry, before the ranking is even shown, keeps it.
+TEST_F(SceneFlowTest, AResultSurvivesAKillRightAfterItsEntry)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int overAt = 0;
+        Run([&](int frame) {
+            if (currentScene == SceneTitle && overAt == 0 && frame > 250) {
+                gameState.score = 4900;
+                gameState.level = 7;
+                RequestScene(SceneGameOver, 0);
+                overAt = frame + 1;
+            }
+            if (overAt != 0)
+                TapZ(frame, overAt + 3);
+            // The frame that entered the result is done; the ranking comes next.
+            if (currentScene == SceneGameOver && IsSwitchRequested())
+                raise(SIGKILL);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_FALSE(FileExists("ranking.qzr.tmp"));
+    rankingTable = RankingDefaultTable();
+    unlink("error.log");
+    RankingLoad();
+    EXPECT_TRUE(ErrorLines().empty());
+    EXPECT_EQ(rankingTable.entries[1].score, 4900u);
+    EXPECT_EQ(rankingTable.entries[1].level, 7);
 }
 
 TEST_F(SceneFlowTest, FatalDeviceLossSavesTheRankingLoadedInThisRun)
