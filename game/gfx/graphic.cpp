@@ -170,7 +170,7 @@ void GraphicInit(HWND hwnd, bool fullscreen)
         ErrorLogPrint("Direct3Dオブジェクトの作成に失敗しました\n");
         InfoLogClose();
         MessageBoxA(nullptr, "Direct3Dオブジェクトの作成に失敗しました。", "init", MB_OK | MB_ICONSTOP);
-        ExitProcess(0);
+        ExitProcess(kFatalExitCode);
     }
 
     graphic.adapter = ChooseAdapter(graphic.d3d, &graphic.screenMode);
@@ -209,7 +209,7 @@ void GraphicInit(HWND hwnd, bool fullscreen)
         MessageBoxA(nullptr, message, "GraphicInit", MB_OK | MB_ICONSTOP);
         graphic.d3d->Release();
         graphic.d3d = nullptr;
-        ExitProcess(0);
+        ExitProcess(kFatalExitCode);
     }
 
     GraphicReportCaps(graphic.device);

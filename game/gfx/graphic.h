@@ -25,6 +25,11 @@ constexpr UINT kScreenHeight = 480;
 constexpr int kScreenDepthPreference = 32;
 constexpr int kTextureDepthPreference = 32;
 
+// Exit status of the ways out when the graphics device cannot be had (no
+// Direct3D object, no device, a reset after device loss failing): a shell, a
+// desktop launcher or a script sees the failure as one.
+constexpr UINT kFatalExitCode = 1;
+
 void GraphicInit(HWND hwnd, bool fullscreen);
 int GraphicSetFullscreen(bool on);
 int GraphicAfterReset();

@@ -25,14 +25,17 @@ char captionText[128];
 namespace {
 
 // After a lost device or a failed present. A reset that fails is fatal: the
-// message goes to error.log and the process ends, but not before the ranking
-// is saved, so a high score set in this run survives the lost display.
+// message goes to error.log and to stderr (no box is shown for it) and the
+// process ends, but not before the ranking is saved, so a high score set in
+// this run survives the lost display.
 void RecoverDevice()
 {
     if (FAILED(graphic.device->Reset(&graphic.presentParams))) {
-        ErrorLogPrint("デバイスロストから復帰できません");
+        static const char kMessage[] = "デバイスロストから復帰できません";
+        ErrorLogPrint("%s", kMessage);
+        fprintf(stderr, "quilzold: %s\n", kMessage);
         RankingSaveOnFatalExit();
-        ExitProcess(0);
+        ExitProcess(kFatalExitCode);
     }
     GraphicAfterReset();
 }

@@ -226,12 +226,15 @@ TEST_F(FrameTest, AFailedResetIsFatalAndLogged)
     TickAt(1000);
     fake::config().cooperativeLevel = {D3DERR_DEVICENOTRESET};
     fake::config().resetResult = D3DERR_INVALIDCALL;
+    testing::internal::CaptureStderr();
     try {
         TickAt(1017);
-        FAIL() << "the process should have ended";
+        ADD_FAILURE() << "the process should have ended";
     } catch (const fake::ProcessExit& e) {
-        EXPECT_EQ(e.code, 0u);
+        // A failure, not a success, to whoever started the game.
+        EXPECT_EQ(e.code, 1u);
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quilzold: デバイスロストから復帰できません\n");
     EXPECT_EQ(ReadFile("error.log"), "デバイスロストから復帰できません");
 }
 

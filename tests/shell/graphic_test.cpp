@@ -114,7 +114,8 @@ TEST_F(GraphicTest, ADesktopThatCannotRenderWindowedForcesFullScreen)
 TEST_F(GraphicTest, NoDirect3DEndsTheGameWithAMessage)
 {
     fake::config().direct3dCreateFails = true;
-    EXPECT_EQ(RunGame(), 0);
+    // A failure, not a success, to whoever started the game.
+    EXPECT_EQ(RunGame(), 1);
     EXPECT_TRUE(exitedFatally);
     EXPECT_EQ(ReadFile("error.log"), "Direct3Dオブジェクトの作成に失敗しました\n");
     ASSERT_EQ(fake::MessageBoxes().size(), 1u);
@@ -128,7 +129,7 @@ TEST_F(GraphicTest, NoDeviceEndsTheGameNamingTheError)
 {
     fake::config().createDeviceHardware = D3DERR_NOTAVAILABLE;
     fake::config().createDeviceSoftware = D3DERR_OUTOFVIDEOMEMORY;
-    EXPECT_EQ(RunGame(), 0);
+    EXPECT_EQ(RunGame(), 1);
     EXPECT_TRUE(exitedFatally);
     EXPECT_GE(fake::FindCall("CreateDevice software", fake::FindCall("CreateDevice hardware")), 0);
     const std::string message =
