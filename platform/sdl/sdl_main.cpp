@@ -2,6 +2,8 @@
 // ask the game to close, then the game's WinMain.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "sdl_internal.h"
 
@@ -10,6 +12,12 @@ namespace {
 void OnCloseSignal(int)
 {
     sdlplat::closeSignal = 1;
+}
+
+// SDL's drivers that show nothing on any screen.
+bool IsHeadlessVideoDriver(const char* name)
+{
+    return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
 }
 
 } // namespace
@@ -24,8 +32,19 @@ int main(int, char**)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Without a display the game still starts: its window and device set-up
     // then fail the way the game reports (error.log, message, exit).
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "quilzold: no video: %s\n", SDL_GetError());
+    } else if (IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver()) && getenv("SDL_VIDEODRIVER") == nullptr) {
+        // With no display (DISPLAY unset or naming no server) SDL falls back
+        // to a window nobody sees, and the game would play on unseen for ever.
+        // Only a driver asked for by name may run without a screen.
+        fprintf(stderr, "quilzold: no display to open the window on (DISPLAY is %s)\n",
+                getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "not set");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL_CreateWindow would bring video up again by itself, with the same
+        // fallback: name a driver that does not exist, so it fails instead.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "none");
+    }
     atexit(SDL_Quit);
 
     struct sigaction action = {};

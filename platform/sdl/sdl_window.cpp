@@ -7,6 +7,7 @@
 
 #include "sdl_internal.h"
 #include "sdl_keys.h"
+#include "sdl_message_box.h"
 #include "winpath.h"
 
 namespace sdlplat {
@@ -460,13 +461,10 @@ HWND SetActiveWindow(HWND hwnd)
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
+    // Also on stderr: a desktop may show no box, and a terminal keeps the text.
+    fprintf(stderr, "quilzold: %s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
     Window* w = FromHandle(owner);
-    const Uint32 flags = (type & MB_ICONSTOP) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, caption != nullptr ? caption : "", text != nullptr ? text : "",
-                                 w != nullptr ? w->sdl : nullptr) != 0) {
-        // No display to show it on: the terminal is the next best place.
-        fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
-    }
+    sdlplat::ShowMessageBox(w != nullptr ? w->sdl : nullptr, caption, text, (type & MB_ICONSTOP) != 0);
     return IDOK;
 }
 

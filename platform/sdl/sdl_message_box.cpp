@@ -1,0 +1,247 @@
+// The message box of the fatal start-up failures. SDL's own box draws with the
+// X server's core fonts through the C library's locale: under LANG=C or
+// C.UTF-8 the game's Japanese texts came out as mojibake, and without a window
+// manager the box took neither keys nor clicks. This one draws its text with
+// Cairo in the Japanese font the game ships with, whatever the locale, and
+// closes on Return, Enter, Escape or Space, on a click of its OK button and on
+// its window's close button.
+#include "sdl_message_box.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sdlplat {
+
+namespace {
+
+const char* const kFontFamily = "IPAGothic";
+constexpr double kFontSize = 14;
+constexpr int kLineHeight = 20;
+constexpr int kMargin = 16;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 12;
+constexpr int kMinWidth = 240;
+
+std::vector<std::string> SplitLines(const char* text)
+{
+    std::vector<std::string> lines(1);
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n')
+            lines.emplace_back();
+        else if (*p != '\r')
+            lines.back().push_back(*p);
+    }
+    return lines;
+}
+
+void SelectFont(cairo_t* cr)
+{
+    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+}
+
+void DrawStopIcon(cairo_t* cr, double x, double y)
+{
+    const double r = kIconSize / 2.0;
+    cairo_arc(cr, x + r, y + r, r - 1, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 0.80, 0.12, 0.10);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const double d = r * 0.42;
+    cairo_move_to(cr, x + r - d, y + r - d);
+    cairo_line_to(cr, x + r + d, y + r + d);
+    cairo_move_to(cr, x + r + d, y + r - d);
+    cairo_line_to(cr, x + r - d, y + r + d);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+MessageBoxLayout LayOutMessageBox(const char* text, bool stopIcon)
+{
+    MessageBoxLayout layout;
+    layout.lines = SplitLines(text != nullptr ? text : "");
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    SelectFont(cr);
+    double widest = 0;
+    for (const std::string& line : layout.lines) {
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, line.c_str(), &ext);
+        widest = std::max(widest, ext.x_advance);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+
+    layout.textX = kMargin + (stopIcon ? kIconSize + kIconGap : 0);
+    layout.textY = kMargin;
+    const int textHeight = static_cast<int>(layout.lines.size()) * kLineHeight;
+    layout.width = std::max(kMinWidth, layout.textX + static_cast<int>(std::ceil(widest)) + kMargin);
+    const int bodyHeight = std::max(textHeight, stopIcon ? kIconSize : 0);
+    layout.height = kMargin + bodyHeight + kMargin + kMessageBoxButtonHeight + kMessageBoxButtonBottom;
+    layout.button = SDL_Rect{(layout.width - kMessageBoxButtonWidth) / 2,
+                             layout.height - kMessageBoxButtonBottom - kMessageBoxButtonHeight,
+                             kMessageBoxButtonWidth, kMessageBoxButtonHeight};
+    layout.stopIcon = stopIcon;
+    return layout;
+}
+
+SDL_Surface* DrawMessageBox(const MessageBoxLayout& layout)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
+        return nullptr;
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_ARGB32, layout.width, layout.height, surface->pitch);
+    cairo_t* cr = cairo_create(target);
+
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+    cairo_paint(cr);
+    if (layout.stopIcon)
+        DrawStopIcon(cr, kMargin, kMargin);
+
+    SelectFont(cr);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const double baseline = layout.textY + kLineHeight * static_cast<double>(i) +
+                                (kLineHeight + font.ascent - font.descent) / 2.0;
+        cairo_move_to(cr, layout.textX, std::round(baseline));
+        cairo_show_text(cr, layout.lines[i].c_str());
+    }
+
+    const SDL_Rect& b = layout.button;
+    cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
+    cairo_set_source_rgb(cr, 0.99, 0.99, 0.99);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.20, 0.40, 0.75);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_text_extents_t ok;
+    cairo_text_extents(cr, "OK", &ok);
+    cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
+    cairo_move_to(cr, std::round(b.x + (b.w - ok.x_advance) / 2), std::round(b.y + (b.h + font.ascent - font.descent) / 2));
+    cairo_show_text(cr, "OK");
+
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    return surface;
+}
+
+int MissingGlyphs(const char* text)
+{
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    SelectFont(cr);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    int missing = 0;
+    for (const std::string& line : SplitLines(text)) {
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(font, 0, 0, line.c_str(), static_cast<int>(line.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+            missing += static_cast<int>(line.size());
+            continue;
+        }
+        // Glyph 0 is the font's "no such character" box.
+        for (int i = 0; i < count; ++i)
+            missing += glyphs[i].index == 0 ? 1 : 0;
+        cairo_glyph_free(glyphs);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return missing;
+}
+
+bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bool stopIcon)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    const MessageBoxLayout layout = LayOutMessageBox(text, stopIcon);
+    SDL_Surface* picture = DrawMessageBox(layout);
+    if (picture == nullptr)
+        return false;
+    SDL_Window* box = SDL_CreateWindow(caption != nullptr ? caption : "", SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, layout.width, layout.height,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (box == nullptr) {
+        SDL_FreeSurface(picture);
+        return false;
+    }
+    if (owner != nullptr)
+        SDL_SetWindowModalFor(box, owner);
+    SDL_ShowWindow(box);
+    SDL_RaiseWindow(box);
+    const Uint32 boxId = SDL_GetWindowID(box);
+
+    const auto present = [&] {
+        if (SDL_Surface* screen = SDL_GetWindowSurface(box)) {
+            SDL_BlitSurface(picture, nullptr, screen, nullptr);
+            SDL_UpdateWindowSurface(box);
+        }
+    };
+    present();
+    bool focused = false;
+    bool done = false;
+    while (!done) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 250)) {
+            // A window manager may map the box late; keep its picture up.
+            present();
+            continue;
+        }
+        switch (e.type) {
+        case SDL_QUIT:
+            done = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != boxId)
+                break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                done = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                present();
+                // Without a window manager nobody gives the box the keyboard:
+                // take it once the box is on the screen.
+                if (!focused) {
+                    SDL_SetWindowInputFocus(box);
+                    focused = true;
+                }
+            }
+            break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_ESCAPE:
+            case SDLK_SPACE:
+                done = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.windowID == boxId && e.button.button == SDL_BUTTON_LEFT) {
+                const SDL_Point at{e.button.x, e.button.y};
+                done = SDL_PointInRect(&at, &layout.button) == SDL_TRUE;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    SDL_DestroyWindow(box);
+    SDL_FreeSurface(picture);
+    return true;
+}
+
+} // namespace sdlplat
