@@ -21,6 +21,11 @@ void BitmapFontDefine(int font, int image, uint8_t first, uint8_t last, int widt
 
 void BitmapFontDraw(int font, float x, float y, D3DCOLOR colour, const char* text)
 {
+    BitmapFontDrawScaled(font, x, y, 1.0f, colour, text);
+}
+
+void BitmapFontDrawScaled(int font, float x, float y, float scale, D3DCOLOR colour, const char* text)
+{
     if (font < 0 || font >= kBitmapFonts || text == nullptr)
         return;
     const BitmapFont& f = bitmapFonts[font];
@@ -35,7 +40,7 @@ void BitmapFontDraw(int font, float x, float y, D3DCOLOR colour, const char* tex
             row = k / f.perRow;
         }
         const int left = column * f.width, top = row * f.height;
-        DrawImageRect(f.image, x + static_cast<float>(f.width * i), y, left, top, left + f.width, top + f.height, 1, 1,
-                      0, 0, 0, colour, BlendAlpha);
+        DrawImageRect(f.image, x + static_cast<float>(f.width * i) * scale, y, left, top, left + f.width,
+                      top + f.height, scale, scale, 0, 0, 0, colour, BlendAlpha);
     }
 }

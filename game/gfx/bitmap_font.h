@@ -25,3 +25,5 @@ void BitmapFontDefine(int font, int image, uint8_t first, uint8_t last, int widt
 // One cell per byte, advancing by the cell width; codes outside the font show
 // the glyph of its first code.
 void BitmapFontDraw(int font, float x, float y, D3DCOLOR colour, const char* text);
+// The same, each cell drawn scale times its size (signs bigger than any font).
+void BitmapFontDrawScaled(int font, float x, float y, float scale, D3DCOLOR colour, const char* text);

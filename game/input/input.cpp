@@ -2,6 +2,8 @@
 // edge latches, activation and release.
 #include "input/input.h"
 
+#include <cstring>
+
 #include "dinput8.h"
 #include "shell/main.h"
 
@@ -202,6 +204,17 @@ int JoystickRead(int pad, int set)
     auto isDown = [&](int button) { return (state.rgbButtons[button & 0x7F] & 0x80) != 0; };
     const bool buttons[4] = {isDown(c.pad1[pad]), isDown(c.pad2[pad]), isDown(c.pad3[pad]), isDown(c.pad4[pad])};
     return bits | ButtonBits(buttons, padLatch, set);
+}
+
+bool InputButton1Held()
+{
+    BYTE keyboardSaved[4][2], padSaved[4][2];
+    std::memcpy(keyboardSaved, keyboardLatch, sizeof keyboardLatch);
+    std::memcpy(padSaved, padLatch, sizeof padLatch);
+    const int bits = InputRead(0) | InputRead(1);
+    std::memcpy(keyboardLatch, keyboardSaved, sizeof keyboardLatch);
+    std::memcpy(padLatch, padSaved, sizeof padLatch);
+    return (bits & Hold1) != 0;
 }
 
 void InputActivate(WPARAM active)

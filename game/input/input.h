@@ -53,6 +53,10 @@ void InputInit(HWND hwnd);
 int InputRead(int set);
 int KeyboardRead(int column, int set);
 int JoystickRead(int pad, int set);
+// Whether button 1 is held on either input set. The Push latches are left as
+// they were: a look at the buttons between two frames (the pause waiting for
+// button 1) must not change what the game's next read reports.
+bool InputButton1Held();
 // WM_ACTIVATE: nonzero acquires the devices, zero releases them.
 void InputActivate(WPARAM active);
 bool InputRelease();

@@ -201,6 +201,11 @@ void StageClearFrame()
     FloatingTextUpdateAll();
     if (clearFrame >= kClearFrames)
         RequestScene(gameState.level == kLastStage ? SceneEnding : SceneStage, 0);
+    StageClearDraw();
+}
+
+void StageClearDraw()
+{
     StageDrawField(clearFrame);
     // The banner grows from its left edge, holds, and from frame 91 shrinks
     // toward its right edge, which stays at x 521.

@@ -19,3 +19,5 @@ void StageClearEnd();
 void StageUpdate(int input);
 // The playfield and the side panel; f drives the blinking and the life icons.
 void StageDrawField(unsigned f);
+// The stage-clear picture of clearFrame: the field and the banner.
+void StageClearDraw();

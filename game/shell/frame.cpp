@@ -9,6 +9,7 @@
 #include "gfx/logs.h"
 #include "play/ranking.h"
 #include "shell/main.h"
+#include "shell/pause.h"
 #include "shell/scene.h"
 #include "win32.h"
 
@@ -22,13 +23,11 @@ uint32_t fpsSampleIndex;
 float shownFps;
 char captionText[128];
 
-namespace {
-
 // After a lost device or a failed present. A reset that fails is fatal: the
 // message goes to error.log and to stderr (no box is shown for it) and the
 // process ends, but not before the ranking is saved, so a high score set in
 // this run survives the lost display.
-void RecoverDevice()
+void FrameRecoverDevice()
 {
     if (FAILED(graphic.device->Reset(&graphic.presentParams))) {
         static const char kMessage[] = "デバイスロストから復帰できません";
@@ -39,6 +38,8 @@ void RecoverDevice()
     }
     GraphicAfterReset();
 }
+
+namespace {
 
 void MeasureFrameRate()
 {
@@ -75,6 +76,9 @@ void FrameTick()
     }
 
     const uint32_t now = timeGetTime();
+    // A paused game draws no frame of its own.
+    if (PauseTick(now))
+        return;
     if (lastFrameTime == 0) {
         elapsedMs = 0;
         lastFrameTime = now;
@@ -99,7 +103,7 @@ void FrameTick()
     if (level == D3DERR_DEVICELOST)
         return;
     if (level == D3DERR_DEVICENOTRESET)
-        RecoverDevice();
+        FrameRecoverDevice();
 
     if (SUCCEEDED(graphic.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0))) {
         graphic.device->BeginScene();
@@ -109,7 +113,7 @@ void FrameTick()
     }
 
     if (FAILED(graphic.device->Present(nullptr, nullptr, nullptr, nullptr)))
-        RecoverDevice();
+        FrameRecoverDevice();
 
     if (IsSwitchRequested()) {
         onEnd();

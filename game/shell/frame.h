@@ -16,6 +16,9 @@ extern float shownFps;
 extern char captionText[128];
 
 void FrameTick();
+// Resets the lost device with the stored parameters; a failed reset ends the
+// process (the ranking is saved first).
+void FrameRecoverDevice();
 // 60: normal pacing (16/17 ms); 0: unthrottled.
 void SetFramePacing(int mode);
 void BeginTimerResolution();

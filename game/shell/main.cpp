@@ -17,6 +17,7 @@
 #include "render/quad.h"
 #include "shell/disp_ini.h"
 #include "shell/frame.h"
+#include "shell/pause.h"
 #include "shell/scene.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -69,7 +70,7 @@ void HandleKeyDown(WPARAM wParam, LPARAM lParam)
     int handled = 0;
     if (SceneTakesEvents() && onKeyDown != nullptr)
         handled = onKeyDown(wParam, lParam);
-    if (!handled)
+    if (!handled && !PauseHandleKey(wParam, lParam))
         ApplyGlobalKey(wParam);
 }
 
@@ -119,6 +120,7 @@ void StartUp()
     lastFrameTime = 0;
     frameIntervalMs = 16;
     targetFps = 60;
+    PauseReset();
     StartFirstScene();
 }
 
@@ -173,9 +175,11 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_ACTIVATE:
         InputActivate(wParam);
+        PauseWindowActivate(wParam);
         break;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);
+        PauseRepaint();
         break;
     case WM_CLOSE:
         quitRequested = 1;

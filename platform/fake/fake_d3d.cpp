@@ -4,6 +4,7 @@
 
 #include "fake_internal.h"
 #include "mem_texture.h"
+#include "pause_picture.h"
 #include "pixel_formats.h"
 
 #include <algorithm>
@@ -98,10 +99,17 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT FakeDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
-    Log("Present");
-    ++presents_;
-    if (state().config.onPresent)
-        state().config.onPresent();
+    // The paused picture is no game frame: neither counted nor handed to the
+    // replay's per-frame hook.
+    if (state().nextPresentIsPause) {
+        state().nextPresentIsPause = false;
+        Log("Present pause");
+    } else {
+        Log("Present");
+        ++presents_;
+        if (state().config.onPresent)
+            state().config.onPresent();
+    }
     auto& q = state().config.presentResults;
     if (q.empty())
         return D3D_OK;
@@ -337,4 +345,9 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion)
     if (state().config.direct3dCreateFails)
         return nullptr;
     return new FakeDirect3D();
+}
+
+void PresentNextAsPausePicture()
+{
+    state().nextPresentIsPause = true;
 }

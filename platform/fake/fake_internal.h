@@ -29,6 +29,8 @@ struct State {
     int liveD3D = 0;
     IDirect3DDevice8* lastDevice = nullptr;
     D3DPRESENT_PARAMETERS lastParams{};
+    // Set by PresentNextAsPausePicture, taken by the next Present.
+    bool nextPresentIsPause = false;
 };
 
 State& state();

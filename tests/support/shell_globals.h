@@ -8,6 +8,7 @@
 #include "play/ranking.h"
 #include "shell/frame.h"
 #include "shell/main.h"
+#include "shell/pause.h"
 #include "shell/scene.h"
 
 inline void ResetShellGlobals()
@@ -31,4 +32,5 @@ inline void ResetShellGlobals()
     SceneSetTable(nullptr);
     switchRequested = 0;
     sceneRunning = 0;
+    PauseReset();
 }

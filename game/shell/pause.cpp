@@ -1,0 +1,168 @@
+// The player's pause: when play may pause, what stops and goes on with it, and
+// the paused picture (the frozen field drawn again, dimmed, with the sign).
+#include "shell/pause.h"
+
+#include "gfx/bitmap_font.h"
+#include "gfx/graphic.h"
+#include "input/input.h"
+#include "pause_picture.h"
+#include "play/stage_scene.h"
+#include "render/quad.h"
+#include "shell/frame.h"
+#include "shell/scene.h"
+#include "sound/music.h"
+
+bool gamePaused;
+
+namespace {
+
+// Besides on WM_PAINT, the paused picture is drawn again this often, so a
+// window resized or switched to full screen meanwhile shows it at its new size
+// without a game-speed redraw loop burning a core.
+constexpr uint32_t kPictureIntervalMs = 200;
+// The letters of the sign come from the font with capitals, drawn large.
+constexpr int kSignFont = 5;
+constexpr float kSignScale = 4.0f;
+
+bool windowAway;
+bool pictureWanted;
+uint32_t lastPictureTime;
+// Button 1 goes on with a press and its release, both within the pause: a
+// button held into the pause must be let go first, and the release leaves no
+// press behind for the game's next frame to see.
+bool fireWasHeld;
+bool firePressed;
+
+void EnterPause()
+{
+    gamePaused = true;
+    pictureWanted = true;
+    fireWasHeld = InputButton1Held();
+    firePressed = false;
+    if (musicPlayer.IsInitialized())
+        musicPlayer.Stop();
+}
+
+void LeavePause()
+{
+    gamePaused = false;
+    if (musicPlayer.IsInitialized())
+        musicPlayer.Play();
+    // The next frame comes one frame interval after play goes on, in the same
+    // 17/16 ms turn it would have had: the pause takes no time of the game's.
+    if (lastFrameTime != 0)
+        lastFrameTime = timeGetTime();
+}
+
+void DrawFrozenScene()
+{
+    if (currentScene == SceneStage)
+        StageDrawField(stageFrame);
+    else if (currentScene == SceneStageClear)
+        StageClearDraw();
+}
+
+void DrawCentred(int font, float y, float scale, D3DCOLOR colour, const char* text)
+{
+    int length = 0;
+    while (text[length] != '\0')
+        ++length;
+    const float width = static_cast<float>(bitmapFonts[font].width * length) * scale;
+    BitmapFontDrawScaled(font, (640.0f - width) / 2.0f, y, scale, colour, text);
+}
+
+void DrawPauseSign()
+{
+    FillScreenRect(0, 0, 640, 480, 0x90000000, BlendAlpha);
+    FillScreenRect(0, 168, 640, 320, 0xB0000000, BlendAlpha);
+    FillScreenRect(0, 166, 640, 168, 0xFFFFFFFF, BlendAlpha);
+    FillScreenRect(0, 320, 640, 322, 0xFFFFFFFF, BlendAlpha);
+    DrawCentred(kSignFont, 180, kSignScale, 0xFFFFFFFF, "PAUSE");
+    DrawCentred(kSignFont, 286, 1.0f, 0xFFFFE070, "P or Z: play on    Esc: quit");
+}
+
+void ShowPausedPicture()
+{
+    IDirect3DDevice8* device = graphic.device;
+    const HRESULT level = device->TestCooperativeLevel();
+    if (level == D3DERR_DEVICELOST) {
+        pictureWanted = true;
+        return;
+    }
+    if (level == D3DERR_DEVICENOTRESET)
+        FrameRecoverDevice();
+    if (SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0))) {
+        device->BeginScene();
+        DrawFrozenScene();
+        DrawPauseSign();
+        device->EndScene();
+    }
+    PresentNextAsPausePicture();
+    if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr)))
+        FrameRecoverDevice();
+}
+
+} // namespace
+
+void PauseReset()
+{
+    gamePaused = false;
+    windowAway = false;
+    pictureWanted = false;
+    lastPictureTime = 0;
+    fireWasHeld = false;
+    firePressed = false;
+}
+
+bool PauseAllowed()
+{
+    return IsSceneRunning() && !IsSwitchRequested() &&
+           (currentScene == SceneStage || currentScene == SceneStageClear);
+}
+
+bool PauseHandleKey(WPARAM key, LPARAM lParam)
+{
+    if (key != 'P' && key != VK_PAUSE)
+        return false;
+    const bool repeat = (lParam & (LPARAM{1} << 30)) != 0;
+    if (repeat)
+        return true;
+    if (gamePaused)
+        LeavePause();
+    else if (PauseAllowed())
+        EnterPause();
+    return true;
+}
+
+void PauseWindowActivate(WPARAM wParam)
+{
+    windowAway = LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0;
+}
+
+void PauseRepaint()
+{
+    pictureWanted = true;
+}
+
+bool PauseTick(uint32_t now)
+{
+    if (!gamePaused) {
+        if (!windowAway || !PauseAllowed())
+            return false;
+        EnterPause();
+    }
+    const bool held = InputButton1Held();
+    if (held && !fireWasHeld)
+        firePressed = true;
+    fireWasHeld = held;
+    if (firePressed && !held) {
+        LeavePause();
+        return false;
+    }
+    if (pictureWanted || now - lastPictureTime >= kPictureIntervalMs) {
+        pictureWanted = false;
+        lastPictureTime = now;
+        ShowPausedPicture();
+    }
+    return true;
+}
