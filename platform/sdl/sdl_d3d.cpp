@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pause_picture.h"
 #include "sdl_internal.h"
 
 namespace sdlplat {
@@ -17,6 +18,8 @@ namespace sdlplat {
 namespace {
 
 SDL_GLContext context = nullptr;
+// Set by PresentNextAsPausePicture, taken by the next Present.
+bool nextPresentIsPause = false;
 bool contextIsEs = false;
 GlAdapterInfo adapterInfo;
 
@@ -432,13 +435,19 @@ void SdlDevice::PaceEmulatedVsync()
 HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     // The game's step for this frame has run: a scripted keyboard moves on.
+    // The paused picture is no game frame and moves nothing on.
+    const bool gameFrame = !nextPresentIsPause;
+    nextPresentIsPause = false;
     if (lost_) {
-        InputFramePresented();
+        if (gameFrame)
+            InputFramePresented();
         return D3DERR_DEVICELOST;
     }
     Flush();
-    CaptureFrame(*this, PresentedFrame());
-    InputFramePresented();
+    if (gameFrame) {
+        CaptureFrame(*this, PresentedFrame());
+        InputFramePresented();
+    }
     SDL_Window* window = EnsureSdlWindow();
     if (cpu_) {
         PresentCpu(window);
@@ -468,9 +477,8 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     // The back buffer holds the top row last (GL's order); the window's origin
     // is its bottom-left corner too, so the copy is straight.
-    const bool exact = (w % 640 == 0) && (h % 480 == 0);
     gl::glBlitFramebuffer(0, 0, 640, 480, x, dh - y - h, x + w, dh - y, GL_COLOR_BUFFER_BIT,
-                          exact ? GL_NEAREST : GL_LINEAR);
+                          PlayerWindowOptions().smooth ? GL_LINEAR : GL_NEAREST);
     if (!params_.Windowed && params_.FullScreen_RefreshRateInHz == 60 && !vsync_)
         PaceEmulatedVsync();
     SDL_GL_SwapWindow(window);
@@ -521,8 +529,9 @@ void SdlDevice::PresentCpu(SDL_Window* window)
     }
     gl::glActiveTexture(GL_TEXTURE0);
     gl::glBindTexture(GL_TEXTURE_2D, cpuTexture_);
-    // Whole multiples show every pixel as a block; other sizes are smoothed.
-    const GLint filter = (w % 640 == 0) && (h % 480 == 0) ? GL_NEAREST : GL_LINEAR;
+    // Sharp scaling shows every pixel as a block (of one size in whole
+    // multiples); smooth scaling blends neighbours.
+    const GLint filter = PlayerWindowOptions().smooth ? GL_LINEAR : GL_NEAREST;
     if (filter != cpuFilter_) {
         gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -633,4 +642,9 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion)
         ReadAdapterInfo();
     }
     return new SdlDirect3D();
+}
+
+void PresentNextAsPausePicture()
+{
+    sdlplat::nextPresentIsPause = true;
 }

@@ -28,15 +28,31 @@ SDL_Window* EnsureSdlWindow();
 SDL_GLContext GlContext();
 bool GlIsEs();
 
+// The player's window choices: the starting size as a multiple of 640x480
+// (0: as large as the screen allows) and smooth (linear) or sharp scaling.
+struct WindowOptions {
+    int scale;
+    bool smooth;
+};
+WindowOptions PlayerWindowOptions();
+
+// The rectangle of a dw x dh drawable that shows the 640x480 picture: centred,
+// aspect kept, in whole multiples when sharp and one fits.
+void FitBackBuffer(int dw, int dh, bool smooth, int* x, int* y, int* w, int* h);
 // Where a point of the window lands in the 640x480 back buffer, and the
-// rectangle the back buffer is shown in (letterboxed in full screen).
+// rectangle of the window the back buffer is shown in.
 void BackBufferViewport(int* x, int* y, int* w, int* h);
 void WindowToBackBuffer(int wx, int wy, int* bx, int* by);
+// Sizes a new window of the game's width x height as the player chose.
+void ApplyStartingWindowSize(SDL_Window* window, int width, int height);
+// The window's place and size before full screen, and the return to them.
+void SaveWindowPlacement(SDL_Window* window);
+void RestoreWindowPlacement(SDL_Window* window);
 
 // True while the presentation is full screen.
 extern bool fullscreenActive;
 // Covers the display with the window (letterboxed back buffer) or returns it
-// to a 640x480 window.
+// to the place and size it had before.
 void SetFullscreen(bool on);
 
 // Monotonic milliseconds and the wait used by PeekMessageA.

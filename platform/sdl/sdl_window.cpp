@@ -190,8 +190,11 @@ HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
 SDL_Window* EnsureSdlWindow()
 {
     if (mainWindow.sdl == nullptr) {
+        // Resizable and maximisable: the picture is scaled into any size.
         mainWindow.sdl = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (mainWindow.sdl != nullptr)
+            SDL_SetWindowMinimumSize(mainWindow.sdl, 320, 240);
     }
     return mainWindow.sdl;
 }
@@ -202,6 +205,9 @@ namespace {
 // window manager nothing answers the request. There the window covers the
 // screen itself, borderless.
 bool coveringByHand = false;
+// Set on leaving full screen: the game's own move of the window that follows
+// is answered with the place the player had.
+bool placementRestored = false;
 
 } // namespace
 
@@ -211,6 +217,7 @@ void SetFullscreen(bool on)
     if (window == nullptr || on == fullscreenActive)
         return;
     if (on) {
+        SaveWindowPlacement(window);
         if (HasWindowManager(window)) {
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
@@ -231,42 +238,12 @@ void SetFullscreen(bool on)
         } else {
             SDL_SetWindowFullscreen(window, 0);
         }
-        // Without a window manager nothing restores the size after full screen.
-        SDL_SetWindowSize(window, 640, 480);
+        // Back where the player had it, at the size it had (without a window
+        // manager nothing else would restore it).
+        RestoreWindowPlacement(window);
+        placementRestored = true;
     }
     fullscreenActive = on;
-}
-
-void BackBufferViewport(int* x, int* y, int* w, int* h)
-{
-    int dw = 640, dh = 480;
-    if (mainWindow.sdl != nullptr)
-        SDL_GL_GetDrawableSize(mainWindow.sdl, &dw, &dh);
-    if (dw == 640 && dh == 480) {
-        *x = 0;
-        *y = 0;
-        *w = 640;
-        *h = 480;
-        return;
-    }
-    // Letterboxed: the largest 4:3 rectangle, centred.
-    if (dw * 480 >= dh * 640) {
-        *h = dh;
-        *w = dh * 640 / 480;
-    } else {
-        *w = dw;
-        *h = dw * 480 / 640;
-    }
-    *x = (dw - *w) / 2;
-    *y = (dh - *h) / 2;
-}
-
-void WindowToBackBuffer(int wx, int wy, int* bx, int* by)
-{
-    int x, y, w, h;
-    BackBufferViewport(&x, &y, &w, &h);
-    *bx = w > 0 ? (wx - x) * 640 / w : wx;
-    *by = h > 0 ? (wy - y) * 480 / h : wy;
 }
 
 } // namespace sdlplat
@@ -296,7 +273,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     mainWindow.icon = cls->second.hIcon;
     mainWindow.classCursor = cls->second.hCursor;
     SDL_SetWindowTitle(sdl, windowName != nullptr ? windowName : "");
-    SDL_SetWindowSize(sdl, width, height);
+    ApplyStartingWindowSize(sdl, width, height);
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
         SDL_SetWindowPosition(sdl, x, y);
     else
@@ -393,6 +370,14 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     // A full-screen window covers the display; placing it means nothing.
     if (fullscreenActive)
         return TRUE;
+    // Leaving full screen, the game puts its window into the top-left corner at
+    // 640x480, all the original platform offered to get the window's frame
+    // back. The window is already back where the player had it: keep that.
+    if (placementRestored && (flags & SWP_FRAMECHANGED)) {
+        placementRestored = false;
+        return TRUE;
+    }
+    placementRestored = false;
     if (!(flags & SWP_NOSIZE))
         SDL_SetWindowSize(w->sdl, cx, cy);
     if (!(flags & SWP_NOMOVE))

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "d3d8.h"
 #include "sdl_internal.h"
 
@@ -62,4 +64,30 @@ TEST(ShellSdlDevice, AFullScreenResetInTheBackgroundLeavesTheDeviceLostUntilFocu
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(d3d->Release(), 0u);
     SDL_Quit();
+}
+
+// Where the 640x480 picture lands in a window or screen of any size: centred
+// with its aspect kept; sharp scaling keeps to whole multiples where one fits,
+// smooth scaling fills the larger side.
+TEST(ShellSdlDevice, ThePictureIsScaledIntoTheWindowWithItsAspectKept)
+{
+    struct Case {
+        int dw, dh;
+        bool smooth;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {640, 480, false, 0, 0, 640, 480},     {640, 480, true, 0, 0, 640, 480},
+        {1280, 960, false, 0, 0, 1280, 960},   {1280, 960, true, 0, 0, 1280, 960},
+        {1920, 1080, false, 320, 60, 1280, 960}, {1920, 1080, true, 240, 0, 1440, 1080},
+        {1000, 1000, false, 180, 260, 640, 480}, {1000, 1000, true, 0, 125, 1000, 750},
+        {2000, 1500, false, 40, 30, 1920, 1440}, {500, 300, false, 50, 0, 400, 300},
+        {320, 480, true, 0, 120, 320, 240},
+    };
+    for (const Case& c : cases) {
+        int x, y, w, h;
+        sdlplat::FitBackBuffer(c.dw, c.dh, c.smooth, &x, &y, &w, &h);
+        EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{c.x, c.y, c.w, c.h}))
+            << c.dw << "x" << c.dh << (c.smooth ? " smooth" : " sharp");
+    }
 }
