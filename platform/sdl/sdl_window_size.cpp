@@ -4,6 +4,7 @@
 // the window returns to after full screen.
 #include <algorithm>
 
+#include "options.h"
 #include "sdl_internal.h"
 
 namespace sdlplat {
@@ -38,7 +39,8 @@ int FittingScale(SDL_Window* window, int wanted)
 
 WindowOptions PlayerWindowOptions()
 {
-    return WindowOptions{1, false};
+    const Options& options = OptionsForThisRun();
+    return WindowOptions{options.windowScale, options.smooth != 0};
 }
 
 void FitBackBuffer(int dw, int dh, bool smooth, int* x, int* y, int* w, int* h)
