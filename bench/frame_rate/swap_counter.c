@@ -5,6 +5,10 @@
    the first N presented frames are not counted (the window starts after them),
    so a scripted run can measure one scene. The CPU time of the renderer's own
    threads (named llvmpipe-N on Mesa's software renderer) is reported apart.
+   With $QZ_START_US (the wall clock, in microseconds, when the process was
+   started) and $QZ_START_FRAMES = N, it measures start-up instead: at the Nth
+   presented frame it writes the wall and CPU milliseconds from the start to
+   the first and to the Nth frame to $QZ_SWAP_REPORT and ends the process.
    No game code changes. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -72,8 +76,45 @@ static double RendererCpuNow(void)
 
 typedef int (*UpdateFn)(void*);
 
+static double startFirstWall, startFirstCpu;
+
+/* Start-up mode: the wall clock against the start, and all CPU so far. */
+static int StartUpFrame(void)
+{
+    static long count, goal = -1;
+    static double startUs;
+    if (goal < 0) {
+        const char* s = getenv("QZ_START_US");
+        const char* n = getenv("QZ_START_FRAMES");
+        goal = s != NULL && n != NULL ? atol(n) : 0;
+        startUs = s != NULL ? atof(s) : 0;
+    }
+    if (goal == 0)
+        return 0;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const double wallMs = (ts.tv_sec * 1e6 + ts.tv_nsec / 1e3 - startUs) / 1e3;
+    const double cpuMs = CpuNow() * 1e3;
+    if (++count == 1) {
+        startFirstWall = wallMs;
+        startFirstCpu = cpuMs;
+    }
+    if (count == goal) {
+        const char* path = getenv("QZ_SWAP_REPORT");
+        FILE* f = path != NULL ? fopen(path, "w") : NULL;
+        if (f != NULL) {
+            fprintf(f, "%.1f %.1f %.1f %.1f\n", startFirstWall, startFirstCpu, wallMs, cpuMs);
+            fclose(f);
+        }
+        _exit(0);
+    }
+    return 1;
+}
+
 static void Presented(void)
 {
+    if (StartUpFrame())
+        return;
     if (skip < 0) {
         const char* s = getenv("QZ_SWAP_SKIP");
         skip = s != NULL ? atol(s) : 0;
@@ -116,6 +157,8 @@ int SDL_UpdateWindowSurface(void* window)
 
 __attribute__((destructor)) static void Report(void)
 {
+    if (getenv("QZ_START_FRAMES") != NULL)
+        return;
     const char* path = getenv("QZ_SWAP_REPORT");
     FILE* f = path != NULL ? fopen(path, "w") : NULL;
     if (f == NULL)

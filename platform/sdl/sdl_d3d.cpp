@@ -341,6 +341,8 @@ void SdlDevice::ApplyPresentation()
 
 HRESULT SdlDevice::TestCooperativeLevel()
 {
+    // Only a frame asks: the clock reading before this started one.
+    frameWatch.FrameCall();
     Window* w = MainWindow();
     if (!params_.Windowed && w != nullptr && (!w->focused || w->minimized)) {
         lost_ = true;
@@ -434,10 +436,14 @@ void SdlDevice::PaceEmulatedVsync()
 
 HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
+    frameWatch.FrameCall();
     // The game's step for this frame has run: a scripted keyboard moves on.
     // The paused picture is no game frame and moves nothing on.
     const bool gameFrame = !nextPresentIsPause;
     nextPresentIsPause = false;
+    // Nor does it say anything about the pace of the game's frames.
+    if (!gameFrame)
+        frameWatch.Unsettle();
     if (lost_) {
         if (gameFrame)
             InputFramePresented();

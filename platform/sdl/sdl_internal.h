@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "sdl_frame_watch.h"
 #include "win32.h"
 
 namespace sdlplat {
@@ -55,9 +56,16 @@ extern bool fullscreenActive;
 // to the place and size it had before.
 void SetFullscreen(bool on);
 
-// Monotonic milliseconds and the wait used by PeekMessageA.
+// Monotonic milliseconds, and the same clock in nanoseconds.
 DWORD NowMs();
-void WaitForNextMillisecond();
+uint64_t NowNs();
+// The time (NowNs) at which the millisecond clock next reads `reading`, taken
+// from the clock at nowNs; nowNs itself when it reads that or later already.
+uint64_t ReadingNs(DWORD reading, uint64_t nowNs);
+// Sleeps until the monotonic clock reaches ns (a signal cuts it short).
+void SleepUntilNs(uint64_t ns);
+// The game's clock readings and frames, for PeekMessageA's sleep.
+extern FrameWatch frameWatch;
 
 // Set by the signal handler; PeekMessageA turns it into WM_CLOSE.
 extern volatile int closeSignal;

@@ -1,5 +1,5 @@
-// The millisecond clock: CLOCK_MONOTONIC in milliseconds, and the wait that lets
-// an empty message loop sleep until the clock ticks instead of spinning.
+// The millisecond clock: CLOCK_MONOTONIC in milliseconds, and the sleep that
+// lets an empty message loop wait for the next frame instead of spinning.
 #include <cerrno>
 #include <ctime>
 
@@ -16,25 +16,38 @@ DWORD NowMs()
     return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-void WaitForNextMillisecond()
+uint64_t NowNs()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec until = now;
-    until.tv_nsec = (now.tv_nsec / 1000000 + 1) * 1000000;
-    if (until.tv_nsec >= 1000000000) {
-        until.tv_nsec -= 1000000000;
-        until.tv_sec += 1;
-    }
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+uint64_t ReadingNs(DWORD reading, uint64_t nowNs)
+{
+    const uint64_t nowMs = nowNs / 1000000u;
+    const int32_t ahead = static_cast<int32_t>(reading - static_cast<DWORD>(nowMs));
+    return ahead <= 0 ? nowNs : (nowMs + static_cast<uint64_t>(ahead)) * 1000000u;
+}
+
+void SleepUntilNs(uint64_t ns)
+{
+    timespec until;
+    until.tv_sec = static_cast<time_t>(ns / 1000000000u);
+    until.tv_nsec = static_cast<long>(ns % 1000000000u);
     // A signal cuts the wait short, which is what we want: the loop sees it.
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
 }
+
+FrameWatch frameWatch;
 
 } // namespace sdlplat
 
 DWORD timeGetTime()
 {
-    return sdlplat::NowMs();
+    const DWORD now = sdlplat::NowMs();
+    sdlplat::frameWatch.ClockRead(now);
+    return now;
 }
 
 MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT)

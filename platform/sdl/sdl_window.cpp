@@ -24,6 +24,7 @@ std::deque<MSG> queue;
 Uint32 postedEventType = 0;
 
 constexpr DWORD kPumpIntervalMs = 4;
+DWORD lastPump = 0;
 
 // Cursor handles: the class arrow; null hides the cursor.
 HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
@@ -176,6 +177,33 @@ void PumpEvents()
     }
 }
 
+// Sleeps until the millisecond clock reads `until`, or until the window system
+// has a message for the game. Long stretches wait on the window system's
+// events; the last one or two milliseconds sleep to the exact tick, so the
+// loop reads the clock in the millisecond it asked for.
+void SleepUntilReading(DWORD until)
+{
+    for (;;) {
+        const uint64_t now = NowNs();
+        const uint64_t due = ReadingNs(until, now);
+        if (due <= now)
+            return;
+        const uint64_t left = due - now;
+        if (left <= 2000000u) {
+            SleepUntilNs(due);
+            return;
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>((left - 1000000u) / 1000000u))) {
+            TranslateEvent(e);
+            PumpEvents();
+            lastPump = NowMs();
+            if (!queue.empty())
+                return;
+        }
+    }
+}
+
 } // namespace
 
 Window* MainWindow() { return windowCreated ? &mainWindow : nullptr; }
@@ -291,19 +319,25 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
     // Asking the window system costs more than the game's idle tick itself;
     // every few milliseconds is quick enough for a game that reads input once
     // a frame.
-    static DWORD lastPump = 0;
     if (queue.empty() && NowMs() - lastPump >= kPumpIntervalMs) {
         PumpEvents();
         lastPump = NowMs();
     }
     if (queue.empty()) {
-        // Nothing to do until the next message or the next tick of the clock.
-        WaitForNextMillisecond();
-        return FALSE;
+        // Nothing to do until a message comes or the clock reaches the next
+        // reading that can start a frame (see FrameWatch).
+        DWORD until;
+        if (!frameWatch.SleepUntil(NowMs(), &until))
+            return FALSE;
+        SleepUntilReading(until);
+        if (queue.empty())
+            return FALSE;
     }
     *msg = queue.front();
-    if (removeMsg & PM_REMOVE)
+    if (removeMsg & PM_REMOVE) {
         queue.pop_front();
+        frameWatch.MessageDelivered();
+    }
     return TRUE;
 }
 
