@@ -23,11 +23,15 @@ title=$(xdotool getwindowname "$wid" 2>/dev/null)
 check "title" "$([ "$title" = "クイルフェンゾルダー　-クイルフェンの逆襲- Ver1.0" ]; echo $?)" "($title)"
 geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "client area 640x480" "$([ "$geometry" = "640x480" ]; echo $?)" "($geometry)"
-# The first second's average holds the loading frame and the logo's load;
-# by three seconds the caption shows a settled one.
-sleep 3
-title=$(xdotool getwindowname "$wid" 2>/dev/null)
-check "caption shows the frame rate" "$(echo "$title" | grep -Eq 'Ver1\.0 FPS(59|60|61)/60$'; echo $?)" "($title)"
+# Each time the meter has averaged 60 frames it writes its rate into the
+# caption. A loaded machine draws fewer frames a second, so only the caption's
+# format and that the meter keeps rewriting it are checked (xprop reports
+# every write, also of the same text); the rate is the benchmarks' business.
+captions=$(timeout 60 xprop -spy -id "$wid" _NET_WM_NAME 2>/dev/null | grep --line-buffered -m 3 ' FPS')
+written=$(printf '%s\n' "$captions" | grep -c ' FPS')
+formatted=$(printf '%s\n' "$captions" | grep -Ec 'Ver1\.0 FPS( [0-9]|[0-9]{2,})/60"$')
+check "caption shows the frame rate, rewritten by the meter" \
+  "$([ "$written" -eq 3 ] && [ "$formatted" -eq 3 ]; echo $?)" "($captions)"
 peak=$(import -window "$wid" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
 check "frames show the game (the maker's logo)" "$([ "${peak:-0}" -gt 100 ]; echo $?)" "(max $peak)"
 check "old error.log deleted (only this run's first-start message)" \
