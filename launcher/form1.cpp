@@ -7,6 +7,8 @@
 #include "disp_ini.h"
 #include "launch_game.h"
 #include "launcher_display.h"
+#include "launcher_panel.h"
+#include "options.h"
 
 const char* const kFormBackgroundPath = "image/launcher_bg.png";
 const char* const kFormIconPath = "image/icon_launcher.png";
@@ -15,11 +17,57 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// Every caption in both languages; Japanese is the original. The window's
+// title stays "画面設定", as designed, in every language.
+struct FormCaptions {
+    const char* hint;
+    const char* start;
+    const char* quit;
+    const char* fullScreen;
+    const char* vramSaving;
+    const char* size;
+    const char* sizes[4];  // 1x, 2x, 3x, fit the screen
+    const char* scalings[2];  // sharp, smooth
+    const char* music;
+    const char* effects;
+};
+
+const FormCaptions kJapanese = {
+    "(画面モードはＦ４キーでも切り替えられます)",
+    "ゲーム起動",
+    "終了",
+    "常にフルスクリーンモードで起動",
+    "VRAM節約モード(画質が落ちます)",
+    "画面サイズ",
+    {"1倍", "2倍", "3倍", "画面に合わせる"},
+    {"くっきり", "なめらか"},
+    "音楽",
+    "効果音",
+};
+
+const FormCaptions kEnglish = {
+    "(F4 also switches the screen mode)",
+    "Start the game",
+    "Quit",
+    "Always start in full screen",
+    "Save VRAM (lower quality)",
+    "Window",
+    {"1x", "2x", "3x", "Fit screen"},
+    {"Sharp", "Smooth"},
+    "Music",
+    "Effects",
+};
+
+const FormCaptions& FormCaptionsFor(UiLanguage language)
+{
+    return language == UiLanguage::English ? kEnglish : kJapanese;
+}
+
 const int kClientWidth = 400;
 const int kClientHeight = 300;
 const int kFontSize = 12;
 // The classic dialog colours: button face grey, and the pale yellow of
-// tool-tips behind the label and the check boxes.
+// tool-tips behind the hint line.
 const Fl_Color kColorBtnFace = fl_rgb_color(240, 240, 240);
 const Fl_Color kColorInfoBk = fl_rgb_color(255, 255, 225);
 
@@ -55,14 +103,48 @@ void FormButton2Cb(Fl_Widget*, void* form)
     static_cast<TForm1*>(form)->Button2Click();
 }
 
-// A check box on the pale yellow ground, caption left-aligned after the box.
+// A check box, caption left-aligned after the box.
 Fl_Check_Button* FormCheckBox(int x, int y, int w, int h, const char* caption)
 {
-    Fl_Check_Button* box = new Fl_Check_Button(x, y, w, h, caption);
-    box->box(FL_FLAT_BOX);
-    box->color(kColorInfoBk);
+    Fl_Check_Button* box = new PanelCheckBox(x, y, w, h, caption);
     box->labelsize(kFontSize);
     return box;
+}
+
+// A caption on the panel, for a control that has none of its own.
+Fl_Box* FormCaption(int x, int y, int w, int h, const char* caption)
+{
+    Fl_Box* box = new PanelCaption(x, y, w, h, caption);
+    box->labelsize(kFontSize);
+    box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    return box;
+}
+
+Fl_Choice* FormChoice(int x, int y, int w, const char* const* items, int count)
+{
+    Fl_Choice* choice = new Fl_Choice(x, y, w, 20);
+    choice->textsize(kFontSize);
+    choice->color(kColorBtnFace);
+    // No caption holds '/', '&' or '|', which add() would read as menu syntax.
+    for (int i = 0; i < count; ++i)
+        choice->add(items[i]);
+    return choice;
+}
+
+Fl_Value_Slider* FormVolumeSlider(int x, int y, const char* caption)
+{
+    Fl_Value_Slider* slider = new Fl_Value_Slider(x, y, 76, 18);
+    slider->type(FL_HOR_NICE_SLIDER);
+    slider->bounds(0, 100);
+    slider->step(5);
+    slider->precision(0);
+    slider->textsize(11);
+    slider->color(kColorBtnFace);
+    // The caption above names the slider for screen readers too.
+    slider->copy_label(caption);
+    slider->align(FL_ALIGN_TOP_LEFT);
+    slider->labeltype(FL_NO_LABEL);
+    return slider;
 }
 
 LauncherButton* FormButton(int x, int y, const char* caption, Fl_Callback* cb, void* form)
@@ -76,7 +158,9 @@ LauncherButton* FormButton(int x, int y, const char* caption, Fl_Callback* cb, v
 
 } // namespace
 
-TForm1::TForm1()
+TForm1::TForm1() : TForm1(UiLanguageForThisRun()) {}
+
+TForm1::TForm1(UiLanguage language)
     : Fl_Double_Window(kClientWidth, kClientHeight, "画面設定")
 {
     FormSetFont();
@@ -88,7 +172,8 @@ TForm1::TForm1()
     int sx, sy, sw, sh;
     Fl::screen_xywh(sx, sy, sw, sh, 0);
     position(sx + (sw - kClientWidth) / 2, sy + (sh - kClientHeight) / 2);
-    CreateControls();
+    CreateControls(language);
+    CreateOptionControls(language);
     end();
     LoadPictures();
     FormCreate();
@@ -111,21 +196,37 @@ void TForm1::show()
         Button1->take_focus();
 }
 
-void TForm1::CreateControls()
+void TForm1::CreateControls(UiLanguage language)
 {
+    const FormCaptions& text = FormCaptionsFor(language);
     Image1 = new FormPicture(0, 0, kClientWidth, kClientHeight);
     Image1->box(FL_NO_BOX);
 
-    Label1 = new Fl_Box(90, 120, 225, 12, "(画面モードはＦ４キーでも切り替えられます)");
+    Label1 = new Fl_Box(90, 120, 225, 12, text.hint);
     Label1->box(FL_FLAT_BOX);
     Label1->color(kColorInfoBk);
     Label1->labelsize(kFontSize);
     Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
-    Button1 = FormButton(50, 200, "ゲーム起動", FormButton1Cb, this);
-    Button2 = FormButton(50, 250, "終了", FormButton2Cb, this);
-    CheckBox1 = FormCheckBox(70, 100, 191, 17, "常にフルスクリーンモードで起動");
-    CheckBox2 = FormCheckBox(70, 150, 201, 17, "VRAM節約モード(画質が落ちます)");
+    Button1 = FormButton(50, 200, text.start, FormButton1Cb, this);
+    Button2 = FormButton(50, 250, text.quit, FormButton2Cb, this);
+    CheckBox1 = FormCheckBox(70, 100, 191, 17, text.fullScreen);
+    CheckBox2 = FormCheckBox(70, 150, 201, 17, text.vramSaving);
+}
+
+// The designed controls keep their places; the additions use the panel's free
+// space: one row between the second check box and the first button, and a
+// column beside the buttons. They come after the designed ones in tab order.
+void TForm1::CreateOptionControls(UiLanguage language)
+{
+    const FormCaptions& text = FormCaptionsFor(language);
+    SizeLabel = FormCaption(48, 174, 70, 20, text.size);
+    SizeChoice = FormChoice(118, 174, 108, text.sizes, 4);
+    SmoothChoice = FormChoice(230, 174, 90, text.scalings, 2);
+    MusicLabel = FormCaption(246, 198, 78, 14, text.music);
+    MusicVolume = FormVolumeSlider(248, 213, text.music);
+    EffectsLabel = FormCaption(246, 238, 78, 14, text.effects);
+    EffectsVolume = FormVolumeSlider(248, 253, text.effects);
 }
 
 void TForm1::LoadPictures()
@@ -152,6 +253,16 @@ void TForm1::FormCreate()
     // form shows what it would write back.
     CheckBox1->value(full == 1 ? 1 : 0);
     CheckBox2->value(tex == 1 ? 1 : 0);
+
+    // A missing or damaged options.ini shows the defaults, which is what the
+    // game then uses too.
+    Options options;
+    OptionsRead(kOptionsIniName, &options);
+    // The choice lists 1x, 2x, 3x, then fit (0 in the file).
+    SizeChoice->value(options.windowScale == 0 ? 3 : options.windowScale - 1);
+    SmoothChoice->value(options.smooth);
+    MusicVolume->value(options.musicVolume);
+    EffectsVolume->value(options.effectsVolume);
 }
 
 void TForm1::FormDestroy()
@@ -163,6 +274,13 @@ void TForm1::WriteSettings()
 {
     // A file that cannot be written loses the settings and nothing else.
     DispIniWrite(kDispIniName, CheckBox1->value() != 0, CheckBox2->value() != 0);
+    Options options;
+    const int size = SizeChoice->value();
+    options.windowScale = size == 3 ? 0 : size + 1;
+    options.smooth = SmoothChoice->value() == 1 ? 1 : 0;
+    options.musicVolume = static_cast<int>(MusicVolume->value() + 0.5);
+    options.effectsVolume = static_cast<int>(EffectsVolume->value() + 0.5);
+    OptionsWrite(kOptionsIniName, options);
 }
 
 void TForm1::Button1Click()

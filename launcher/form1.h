@@ -1,13 +1,18 @@
 // The launcher's one form: two check boxes for the game's display settings,
-// a hint line and two buttons, over a background picture.
+// a hint line and two buttons, over a background picture; in the panel's free
+// space the player's own settings (window size, scaling, volumes), which go
+// to options.ini so that disp.ini keeps its designed two lines.
 #pragma once
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Value_Slider.H>
 
 #include "launcher_button.h"
+#include "ui_language.h"
 
 // Pictures, relative to the working directory. Either may be missing: the form
 // then has a plain background and the toolkit's default icon.
@@ -16,12 +21,17 @@ extern const char* const kFormIconPath;
 
 class TForm1 : public Fl_Double_Window {
 public:
-    // Builds the controls and reads disp.ini into the check boxes.
+    // Builds the controls with the captions of the player's language and
+    // reads disp.ini and options.ini into them.
     TForm1();
-    // Writes the check boxes to disp.ini.
+    explicit TForm1(UiLanguage language);
+    // Writes the check boxes to disp.ini and the other settings to options.ini.
     ~TForm1() override;
     // Shows the form with the keyboard focus on the first button.
     void show() override;
+    // The background picture (nullptr without one), for the controls that
+    // are drawn straight onto the panel.
+    Fl_PNG_Image* Background() const { return background; }
 
     Fl_Box* Image1 = nullptr;
     Fl_Box* Label1 = nullptr;
@@ -29,6 +39,14 @@ public:
     LauncherButton* Button2 = nullptr;
     Fl_Check_Button* CheckBox1 = nullptr;
     Fl_Check_Button* CheckBox2 = nullptr;
+    // The additions: captions drawn on the panel, then their controls.
+    Fl_Box* SizeLabel = nullptr;
+    Fl_Choice* SizeChoice = nullptr;       // 1x, 2x, 3x, fit the screen
+    Fl_Choice* SmoothChoice = nullptr;     // sharp, smooth
+    Fl_Box* MusicLabel = nullptr;
+    Fl_Value_Slider* MusicVolume = nullptr;
+    Fl_Box* EffectsLabel = nullptr;
+    Fl_Value_Slider* EffectsVolume = nullptr;
 
     void FormCreate();
     void FormDestroy();
@@ -39,7 +57,8 @@ public:
     void Button2Click();
 
 private:
-    void CreateControls();
+    void CreateControls(UiLanguage language);
+    void CreateOptionControls(UiLanguage language);
     void LoadPictures();
     void WriteSettings();
 

@@ -1,5 +1,6 @@
-// The launcher form built in this process: what it reads into the check boxes,
-// what it writes when destroyed, its fixed layout, and whether the captions fit.
+// The launcher form built in this process: what it reads into the check boxes
+// and the player's settings, what it writes when destroyed, its fixed layout,
+// the captions in both languages, and whether they fit.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "form1.h"
 #include "test_files.h"
@@ -132,6 +134,142 @@ TEST_F(FormTest, ControlsSitWhereTheLayoutPutsThem)
     }
 }
 
+struct OptionsCase {
+    const char* name;
+    const char* content;  // nullptr: no options.ini
+    int sizeItem, smoothItem, music, effects;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FormOptionsTest : public FormTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+// The choice lists 1x, 2x, 3x and "fit the screen" (0 in the file).
+TEST_P(FormOptionsTest, ShowsTheSettingsOrTheDefaults)
+{
+    const OptionsCase& c = GetParam();
+    if (c.content != nullptr)
+        TestWriteFile("options.ini", c.content);
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
+    EXPECT_EQ(form->SizeChoice->value(), c.sizeItem);
+    EXPECT_EQ(form->SmoothChoice->value(), c.smoothItem);
+    EXPECT_EQ(form->MusicVolume->value(), c.music);
+    EXPECT_EQ(form->EffectsVolume->value(), c.effects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FormOptionsTest,
+    ::testing::Values(OptionsCase{"NoFile", nullptr, 0, 0, 100, 100},
+                      OptionsCase{"Fit", "WINDOWSCALE 0\nSMOOTH 1\nMUSICVOLUME 0\nSEVOLUME 35\n", 3, 1, 0, 35},
+                      OptionsCase{"ThreeTimes", "WINDOWSCALE 3\nSMOOTH 0\nMUSICVOLUME 80\nSEVOLUME 100\n", 2, 0, 80, 100},
+                      OptionsCase{"Damaged", "WINDOWSCALE 2\nSMOOTH 1\nMUSICVOLUME 180\nSEVOLUME 35\n", 0, 0, 100, 100}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FormTest, DestroyingTheFormWritesTheSettingsBesideDispIni)
+{
+    TestWriteFile("options.ini", "WINDOWSCALE 2\nSMOOTH 0\nMUSICVOLUME 80\nSEVOLUME 100\n");
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
+    form->CheckBox1->value(1);
+    form->SizeChoice->value(3);
+    form->SmoothChoice->value(1);
+    form->MusicVolume->value(0);
+    form->EffectsVolume->value(45);
+    form.reset();
+    // disp.ini keeps its designed two lines, whatever else is chosen.
+    EXPECT_EQ(TestReadFile("disp.ini"), "FULLSCREEN\t1\nTEXMODE\t0\n");
+    EXPECT_EQ(TestReadFile("options.ini"), "WINDOWSCALE\t0\nSMOOTH\t1\nMUSICVOLUME\t0\nSEVOLUME\t45\n");
+}
+
+TEST_F(FormTest, UntouchedSettingsWriteBackAsTheyWere)
+{
+    // Each of the four sizes survives a round trip through the form.
+    for (int scale = 0; scale <= 3; ++scale) {
+        SCOPED_TRACE(scale);
+        const std::string file = "WINDOWSCALE\t" + std::to_string(scale) +
+                                 "\nSMOOTH\t1\nMUSICVOLUME\t5\nSEVOLUME\t95\n";
+        TestWriteFile("options.ini", file);
+        std::unique_ptr<TForm1>(new TForm1(UiLanguage::English)).reset();
+        EXPECT_EQ(TestReadFile("options.ini"), file);
+    }
+}
+
+// The designed controls are placed as ever (above); the additions sit on the
+// panel's free space, clear of every designed control and of each other.
+TEST_F(FormTest, AddedControlsUseTheFreeSpaceOfThePanel)
+{
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
+    const std::vector<Fl_Widget*> designed = {form->Label1, form->Button1, form->Button2,
+                                              form->CheckBox1, form->CheckBox2};
+    const std::vector<Fl_Widget*> added = {form->SizeLabel,  form->SizeChoice,  form->SmoothChoice,
+                                           form->MusicLabel, form->MusicVolume, form->EffectsLabel,
+                                           form->EffectsVolume};
+    auto overlap = [](Fl_Widget* a, Fl_Widget* b) {
+        return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
+               b->y() < a->y() + a->h();
+    };
+    for (size_t i = 0; i < added.size(); ++i) {
+        Fl_Widget* a = added[i];
+        SCOPED_TRACE(i);
+        // The panel of the background picture: x 38-328, y 88-286.
+        EXPECT_GE(a->x(), 40);
+        EXPECT_LE(a->x() + a->w(), 326);
+        EXPECT_GE(a->y(), 90);
+        EXPECT_LE(a->y() + a->h(), 284);
+        for (Fl_Widget* d : designed)
+            EXPECT_FALSE(overlap(a, d)) << d->label();
+        for (size_t j = i + 1; j < added.size(); ++j)
+            EXPECT_FALSE(overlap(a, added[j])) << j;
+        // After the designed controls in tab order.
+        EXPECT_GT(form->find(a), form->find(form->CheckBox2));
+    }
+}
+
+struct CaptionCase {
+    UiLanguage language;
+    const char* hint;
+    const char* start;
+    const char* quit;
+    const char* fullScreen;
+    const char* vramSaving;
+    const char* fit;
+    const char* music;
+};
+
+// Japanese is the original; English is the one translation. The window's
+// title stays as designed in both.
+TEST_F(FormTest, CaptionsFollowTheLanguage)
+{
+    const CaptionCase cases[] = {
+        {UiLanguage::Japanese, "(画面モードはＦ４キーでも切り替えられます)", "ゲーム起動", "終了",
+         "常にフルスクリーンモードで起動", "VRAM節約モード(画質が落ちます)", "画面に合わせる", "音楽"},
+        {UiLanguage::English, "(F4 also switches the screen mode)", "Start the game", "Quit",
+         "Always start in full screen", "Save VRAM (lower quality)", "Fit screen", "Music"},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(UiLanguageCode(c.language));
+        std::unique_ptr<TForm1> form(new TForm1(c.language));
+        EXPECT_STREQ(form->label(), "画面設定");
+        EXPECT_STREQ(form->Label1->label(), c.hint);
+        EXPECT_STREQ(form->Button1->label(), c.start);
+        EXPECT_STREQ(form->Button2->label(), c.quit);
+        EXPECT_STREQ(form->CheckBox1->label(), c.fullScreen);
+        EXPECT_STREQ(form->CheckBox2->label(), c.vramSaving);
+        EXPECT_STREQ(form->SizeChoice->text(3), c.fit);
+        EXPECT_STREQ(form->MusicLabel->label(), c.music);
+    }
+}
+
+// The check boxes' captions are drawn on the panel, not on a box of their own.
+TEST_F(FormTest, CheckBoxesHaveNoGroundOfTheirOwn)
+{
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
+    EXPECT_EQ(form->CheckBox1->box(), FL_NO_BOX);
+    EXPECT_EQ(form->CheckBox2->box(), FL_NO_BOX);
+}
+
 // FLTK does not clip these captions, so one that is too wide would run past
 // its pale background (or over the next control). Measured with the real font,
 // hence a display is needed.
@@ -139,26 +277,38 @@ TEST_F(FormTest, CaptionsFitTheirControls)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display to measure text on";
-    std::unique_ptr<TForm1> form(new TForm1());
-    // A left-aligned label starts 3 pixels in; a check box's caption starts
-    // after the 12-pixel box and 2 pixels either side of it.
-    struct {
-        Fl_Widget* widget;
-        int start;
-    } captions[] = {
-        {form->Label1, 3},
-        {form->CheckBox1, 12 + 2 * 2 + 3},
-        {form->CheckBox2, 12 + 2 * 2 + 3},
-        {form->Button1, 0},
-        {form->Button2, 0},
-    };
-    for (const auto& c : captions) {
-        SCOPED_TRACE(c.widget->label());
-        TestTextSize size = TestMeasureText(c.widget->label(), 12);
-        EXPECT_LE(c.start + size.width, c.widget->w());
-        // The one-line label is exactly as tall as the font size; the font's
-        // line height is allowed to spill a little, as the glyphs do not.
-        EXPECT_LE(size.height, c.widget->h() + 4);
+    for (UiLanguage language : {UiLanguage::Japanese, UiLanguage::English}) {
+        SCOPED_TRACE(UiLanguageCode(language));
+        std::unique_ptr<TForm1> form(new TForm1(language));
+        // A left-aligned label starts 3 pixels in; a check box's caption starts
+        // after the 12-pixel box and 2 pixels either side of it; a choice's
+        // text starts 3 pixels in and its arrow takes the last 20.
+        struct {
+            const char* text;
+            Fl_Widget* widget;
+            int start, end;
+        } captions[] = {
+            {form->Label1->label(), form->Label1, 3, 0},
+            {form->CheckBox1->label(), form->CheckBox1, 12 + 2 * 2 + 3, 0},
+            {form->CheckBox2->label(), form->CheckBox2, 12 + 2 * 2 + 3, 0},
+            {form->Button1->label(), form->Button1, 0, 0},
+            {form->Button2->label(), form->Button2, 0, 0},
+            {form->SizeLabel->label(), form->SizeLabel, 3, 0},
+            {form->MusicLabel->label(), form->MusicLabel, 3, 0},
+            {form->EffectsLabel->label(), form->EffectsLabel, 3, 0},
+            {form->SizeChoice->text(0), form->SizeChoice, 3, 20},
+            {form->SizeChoice->text(3), form->SizeChoice, 3, 20},
+            {form->SmoothChoice->text(0), form->SmoothChoice, 3, 20},
+            {form->SmoothChoice->text(1), form->SmoothChoice, 3, 20},
+        };
+        for (const auto& c : captions) {
+            SCOPED_TRACE(c.text);
+            TestTextSize size = TestMeasureText(c.text, 12);
+            EXPECT_LE(c.start + size.width + c.end, c.widget->w());
+            // The one-line label is exactly as tall as the font size; the font's
+            // line height is allowed to spill a little, as the glyphs do not.
+            EXPECT_LE(size.height, c.widget->h() + 4);
+        }
     }
 }
 

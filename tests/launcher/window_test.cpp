@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <vector>
 
 #include "test_files.h"
 
@@ -113,7 +115,11 @@ protected:
             FILE* err = fopen("launcher.err", "w");
             if (err != nullptr)
                 dup2(fileno(err), 2);
-            for (const std::string& e : env)
+            // The designed Japanese form unless a test asks for a language;
+            // the captions' places and widths are checked below.
+            std::vector<std::string> all = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+            all.insert(all.end(), env.begin(), env.end());
+            for (const std::string& e : all)
                 putenv(strdup(e.c_str()));
             execl(kLauncher.c_str(), "launcher", static_cast<char*>(nullptr));
             _exit(127);
@@ -230,7 +236,8 @@ TEST_F(LauncherWindowTest, TwoOpensUncheckedAndCloseBoxRewritesZero)
 }
 
 // Focus starts on the first button; Tab walks Button1, Button2, CheckBox1,
-// CheckBox2; Space toggles; Enter presses the focused button.
+// CheckBox2 (then the added settings); Space toggles; Enter presses the
+// focused button.
 TEST_F(LauncherWindowTest, KeyboardOnly)
 {
     struct {
@@ -383,15 +390,25 @@ TEST_F(LauncherWindowTest, Screenshot)
     bool drawn = false;
     for (int i = 0; i < 50 && !drawn; ++i) {
         Shell("import -window root " + shot);
-        drawn = TestReadPng(shot, &w, &h, &rgb) && isInfoBk(pixel(268, 152));
+        drawn = TestReadPng(shot, &w, &h, &rgb) && isInfoBk(pixel(313, 121));
         if (!drawn)
             Pause100ms();
     }
     ASSERT_TRUE(drawn) << "no drawn form in " << shot;
 
-    // Pale yellow behind the hint and both check boxes, past their captions.
-    EXPECT_TRUE(isInfoBk(pixel(313, 121)));
-    EXPECT_TRUE(isInfoBk(pixel(259, 101)));
+    // Pale yellow behind the hint; the check boxes' captions are drawn on the
+    // panel itself: past their captions the picture shows.
+    int bw = 0, bh = 0;
+    std::vector<uint8_t> background;
+    ASSERT_TRUE(TestReadPng(dir->File("image/launcher_bg.png"), &bw, &bh, &background));
+    for (auto at : {std::pair<int, int>{259, 101}, {268, 152}, {71, 115}}) {
+        SCOPED_TRACE(at.first);
+        const uint8_t* want = &background[(static_cast<size_t>(at.second) * bw + at.first) * 3];
+        TestRgb got = pixel(at.first, at.second);
+        EXPECT_EQ(got.r, want[0]);
+        EXPECT_EQ(got.g, want[1]);
+        EXPECT_EQ(got.b, want[2]);
+    }
     // Button face grey inside the buttons, clear of their captions.
     TestRgb face = pixel(60, 212);
     EXPECT_EQ(face.r, 240);
@@ -426,6 +443,95 @@ TEST_F(LauncherWindowTest, Screenshot)
 
     Keys("Escape");
     EXPECT_EQ(WaitExit(), 0);
+}
+
+// The captions follow the locale: English for an English one, the designed
+// Japanese for a Japanese one and for C. Kept as launcher_shot_<locale>.png.
+TEST_F(LauncherWindowTest, LanguagesOfTheCaptions)
+{
+    std::filesystem::create_directory(dir->File("image"));
+    if (std::filesystem::exists(QZ_DIST_BACKGROUND))
+        std::filesystem::copy_file(QZ_DIST_BACKGROUND, dir->File("image/launcher_bg.png"));
+    else
+        ASSERT_TRUE(TestWritePng(dir->File("image/launcher_bg.png"), 400, 300));
+    const std::string shotBase = QZ_SHOT_PATH;
+    const std::string stem = shotBase.substr(0, shotBase.size() - 4);
+    struct Shot {
+        const char* lang;
+        std::vector<uint8_t> rgb;  // the form's 400 x 300 pixels
+    } shots[] = {{"en_US.UTF-8", {}}, {"ja_JP.UTF-8", {}}, {"C", {}}};
+    for (Shot& s : shots) {
+        SCOPED_TRACE(s.lang);
+        window.clear();
+        StartAndFind({std::string("LANG=") + s.lang});
+        const std::string shot = stem + "_" + s.lang + ".png";
+        std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+        int wx = 0, wy = 0;
+        ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d", &wx, &wy), 2);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        // Drawn once the hint's pale yellow shows past its caption.
+        bool drawn = false;
+        for (int i = 0; i < 50 && !drawn; ++i) {
+            Shell("import -window " + window + " " + shot);
+            drawn = TestReadPng(shot, &w, &h, &rgb) && w == 400 && h == 300 &&
+                    rgb[(121 * 400 + 313) * 3] == 255 && rgb[(121 * 400 + 313) * 3 + 2] == 225;
+            if (!drawn)
+                Pause100ms();
+        }
+        ASSERT_TRUE(drawn) << shot;
+        s.rgb = rgb;
+        Keys("Escape");
+        EXPECT_EQ(WaitExit(), 0);
+    }
+    auto region = [](const std::vector<uint8_t>& rgb, int x0, int y0, int x1, int y1) {
+        std::vector<uint8_t> out;
+        for (int y = y0; y < y1; ++y)
+            out.insert(out.end(), rgb.begin() + (y * 400 + x0) * 3, rgb.begin() + (y * 400 + x1) * 3);
+        return out;
+    };
+    const std::vector<uint8_t>& en = shots[0].rgb;
+    const std::vector<uint8_t>& ja = shots[1].rgb;
+    const std::vector<uint8_t>& c = shots[2].rgb;
+    EXPECT_TRUE(c == ja) << "the C locale shows the original captions";
+    // The start button's caption differs; the title picture above the panel
+    // does not (the game's name is never translated).
+    EXPECT_FALSE(region(en, 52, 202, 239, 223) == region(ja, 52, 202, 239, 223));
+    EXPECT_TRUE(region(en, 0, 0, 400, 80) == region(ja, 0, 0, 400, 80));
+}
+
+// With a window manager handing out the focus, the start button still has it
+// when the form opens: Enter starts the game (none here: status 255).
+TEST_F(LauncherWindowTest, StartButtonHasTheFocusUnderAWindowManager)
+{
+    if (Shell("command -v openbox").empty())
+        GTEST_SKIP() << "openbox is not installed";
+    pid_t wm = fork();
+    ASSERT_GE(wm, 0);
+    if (wm == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The manager announces itself on the root window once it runs.
+    bool managed = false;
+    for (int i = 0; i < 50 && !managed; ++i) {
+        managed = !Shell("xprop -root _NET_SUPPORTING_WM_CHECK | grep -F 'window id'").empty();
+        if (!managed)
+            Pause100ms();
+    }
+    StartAndFind();
+    // The manager maps and focuses the window on its own schedule.
+    for (int i = 0; i < 30 && Shell("xdotool getwindowfocus") != window; ++i)
+        Pause100ms();
+    Shell("xdotool key --delay 60 Return");
+    const int status = WaitExit();
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    ASSERT_TRUE(managed) << "openbox did not start";
+    EXPECT_EQ(status, 255);
 }
 
 // The real game, when it is built: started from the launcher it opens its
