@@ -4,8 +4,12 @@
 #include "assets_canvas.hpp"
 #include "assets_text.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 struct FontSheet {
@@ -75,7 +79,19 @@ static bool FontWrite(const std::string& dir, const FontSheet& f) {
   return CanvasSave(c, dir, f.file);
 }
 
-static bool MenuWrite(const std::string& dir) {
+// The title menu's item rows (rows 0, 1, 2 and 5 of 20 pixels, as the title
+// scene draws them). The Japanese rows are the original; each translation has
+// its own file under image/<language>/, which the game prefers when the
+// player's locale asks for that language.
+struct MenuItems {
+  const char* folder;  // "" for the original, else the language's folder
+  const char* start;
+  const char* ranking;
+  const char* hitBox;
+  const char* quit;
+};
+
+static TextStyle MenuStyle() {
   TextStyle s;
   s.family = "IPAPGothic";
   s.size = 16;
@@ -83,12 +99,41 @@ static bool MenuWrite(const std::string& dir) {
   s.bottom = 0xffe6a8;
   s.outlineWidth = 3;
   s.embolden = 0.5;
+  return s;
+}
+
+static bool MenuItemsWrite(const std::string& dir, const MenuItems& m) {
+  TextStyle s = MenuStyle();
   Canvas menu = CanvasNew(256, 128);
-  static const struct { int row; const char* text; } items[] = {
-      {0, "ゲームスタート"}, {1, "ランキング"}, {2, "あたり判定表示"}, {5, "ゲーム終了"}};
-  for (const auto& it : items) TextDraw(menu.cr, it.text, 16, it.row * 20 + 10, 0, s);
-  bool ok = CanvasSave(menu, dir, "menu01.png");
-  // Drawn at x 348, right after the hit-box item that ends near x 336.
+  const struct { int row; const char* text; } items[] = {
+      {0, m.start}, {1, m.ranking}, {2, m.hitBox}, {5, m.quit}};
+  for (const auto& it : items) {
+    // The hit-box item is followed by its ON/OFF state at x 348 (140 pixels
+    // after the item's cell starts at 208, the text 16 pixels in).
+    if (TextWidth(menu.cr, it.text, s) > 140 - 16 - 4) {
+      std::fprintf(stderr, "menu item too wide: %s\n", it.text);
+      return false;
+    }
+    TextDraw(menu.cr, it.text, 16, it.row * 20 + 10, 0, s);
+  }
+  std::string folder = dir;
+  if (m.folder[0] != '\0') {
+    folder += std::string("/") + m.folder;
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return CanvasSave(menu, folder, "menu01.png");
+}
+
+static bool MenuWrite(const std::string& dir) {
+  static const MenuItems kMenus[] = {
+      {"", "ゲームスタート", "ランキング", "あたり判定表示", "ゲーム終了"},
+      {"en", "Start Game", "Ranking", "Show Hit Box", "Quit"},
+  };
+  bool ok = true;
+  for (const MenuItems& m : kMenus) ok &= MenuItemsWrite(dir, m);
+  // Drawn at x 348, right after the hit-box item. ON and OFF read the same in
+  // every language: one file.
+  TextStyle s = MenuStyle();
   Canvas state = CanvasNew(256, 40);
   TextStyle off = s, on = s;
   off.top = 0xb0b4d8;

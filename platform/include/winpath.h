@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <string>
 
-inline std::string WinPathToNative(const char* name)
-{
-    std::string path = name != nullptr ? name : "";
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
+// Backslashes become slashes. A picture directly in image\ is taken from the
+// player's language folder instead (image/<code>/<name>) when the backend has
+// set a language and that file exists; every other name maps as it is.
+std::string WinPathToNative(const char* name);
+
+// The language folder of the pictures, set once at start-up by the real
+// backend ("en"); nullptr or "" keeps the designed pictures (the default, and
+// what the test backend keeps).
+void WinPathSetImageLanguage(const char* code);
 
 // fopen for a game file name. Text mode and binary mode are the same here; text
 // readers accept CR LF line ends themselves.

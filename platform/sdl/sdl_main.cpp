@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "sdl_internal.h"
+#include "ui_language.h"
+#include "winpath.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ int main(int, char**)
     // A bad input script is a clear error before any window opens.
     if (!sdlplat::InputScriptsFromEnvironment() || !sdlplat::CaptureFromEnvironment())
         return 2;
+
+    // Pictures with words in them come in the player's language where one
+    // was made; Japanese, the original, needs no folder of its own.
+    if (UiLanguageForThisRun() != UiLanguage::Japanese)
+        WinPathSetImageLanguage(UiLanguageCode(UiLanguageForThisRun()));
 
     char commandLine[] = "";
     const int result = WinMain(reinterpret_cast<HINSTANCE>(uintptr_t{0x400000}), nullptr, commandLine, 1);

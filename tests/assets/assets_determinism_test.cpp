@@ -16,10 +16,12 @@ namespace {
 
 std::vector<std::string> ListFiles(const std::string& dir) {
   std::vector<std::string> out;
-  for (const char* sub : {"image", "sound", "music"}) {
+  // image/en holds the pictures made again with English words.
+  for (const char* sub : {"image", "image/en", "sound", "music"}) {
     if (DIR* d = opendir((dir + "/" + sub).c_str())) {
       while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.') out.push_back(std::string(sub) + "/" + e->d_name);
+        if (e->d_name[0] != '.' && e->d_type != DT_DIR)
+          out.push_back(std::string(sub) + "/" + e->d_name);
       closedir(d);
     }
   }

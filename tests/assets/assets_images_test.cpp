@@ -137,21 +137,29 @@ TEST(AssetsImages, FontGlyphsFillTheirCellsCentred) {
   }
 }
 
+// The original Japanese rows and their English translation (image/en) alike.
 TEST(AssetsImages, MenuRowsAndTheHitBoxStateReadInOrder) {
-  Rgba menu = Load("menu01.png");
-  for (int row = 0; row < 6; ++row) {
-    bool used = row == 0 || row == 1 || row == 2 || row == 5;
-    EXPECT_EQ(PngVisible(menu, 0, row * 20, 256, 20) > 50, used) << "menu row " << row;
-  }
   Rgba state = Load("menu02.png");
-  int itemBox[4], offBox[4], onBox[4];
-  ASSERT_TRUE(PngInkBox(menu, 0, 40, 256, 20, itemBox));
+  int offBox[4], onBox[4];
   ASSERT_TRUE(PngInkBox(state, 0, 0, 256, 20, offBox));
   ASSERT_TRUE(PngInkBox(state, 0, 20, 256, 20, onBox));
-  // The title draws the item at x 208 and its state at x 348 on the same line.
-  EXPECT_LT(208 + itemBox[2], 348 + offBox[0]);
-  EXPECT_LT(208 + itemBox[2], 348 + onBox[0]);
   EXPECT_GT(PngDiff(state, 0, 0, 0, 20, 256, 20), 1000) << "OFF and ON rows differ";
+  for (const char* file : {"menu01.png", "en/menu01.png"}) {
+    SCOPED_TRACE(file);
+    Rgba menu = Load(file);
+    ASSERT_EQ(menu.width, 256);
+    ASSERT_EQ(menu.height, 128);
+    for (int row = 0; row < 6; ++row) {
+      bool used = row == 0 || row == 1 || row == 2 || row == 5;
+      EXPECT_EQ(PngVisible(menu, 0, row * 20, 256, 20) > 50, used) << "menu row " << row;
+    }
+    int itemBox[4];
+    ASSERT_TRUE(PngInkBox(menu, 0, 40, 256, 20, itemBox));
+    // The title draws the item at x 208 and its state at x 348 on the same line.
+    EXPECT_LT(208 + itemBox[2], 348 + offBox[0]);
+    EXPECT_LT(208 + itemBox[2], 348 + onBox[0]);
+  }
+  EXPECT_NE(Load("menu01.png").px, Load("en/menu01.png").px) << "the English rows are their own";
 }
 
 TEST(AssetsImages, OverlaysAreOpenWhereThePlayShows) {

@@ -4,7 +4,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 # Makes a temporary folder with the game and links to image/, sound/ and music/
-# of DIST, and enters it. Usage: game_folder QUILZOLD DIST
+# of DIST, and enters it; the C locale. Usage: game_folder QUILZOLD DIST
 game_folder() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
@@ -12,6 +12,10 @@ game_folder() {
   for d in image sound music; do [ -d "$2/$d" ] && ln -s "$2/$d" "$work/$d"; done
   cd "$work" || exit 1
   export SDL_AUDIODRIVER=dummy
+  # The designed Japanese texts, whatever the machine's locale; a test that
+  # wants another language says so.
+  unset LANGUAGE LC_ALL LC_MESSAGES
+  export LANG=C.UTF-8
 }
 
 # Starts ./quilzold (after an optional command prefix such as env VAR=...), sets
