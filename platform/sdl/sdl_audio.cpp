@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform_common.h"
+#include "sdl_volume.h"
 
 namespace sdlplat {
 
@@ -196,6 +197,7 @@ bool AudioAcquire()
     }
     Mix_Init(MIX_INIT_MP3);
     Mix_AllocateChannels(kFirstChannelCount);
+    AudioApplyPlayerVolumes();
     audioUsers = 1;
     return true;
 }
