@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, then configures and builds
 # everything into build/ (the programs and their files land in build/dist/).
+# With --package: builds only what the Debian package holds (no tests,
+# benchmarks or tools) into build-deb/ and makes the package there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfltk1.3-dev
   libcairo2-dev libmp3lame-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick sox
+  xvfb xauth xdotool x11-utils imagemagick sox openbox
   dpkg-dev desktop-file-utils appstream lintian file
 )
 missing=()
@@ -24,5 +26,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+if [ "${1:-}" = "--package" ]; then
+  cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF -DQZ_BUILD_TOOLS=OFF >/dev/null
+  cmake --build build-deb -j "$(nproc)"
+  (cd build-deb && cpack -G DEB)
+  exit 0
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build build -j "$(nproc)"
