@@ -19,11 +19,7 @@ Rgba FromArgb(uint32_t c)
     return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, (c >> 24) / 255.0f};
 }
 
-uint32_t Quantise(float v)
-{
-    v = std::min(1.0f, std::max(0.0f, v));
-    return static_cast<uint32_t>(std::lround(v * 255.0f));
-}
+uint32_t Quantise(float v) { return RasterQuantise(v); }
 
 uint32_t ToArgb(const Rgba& c)
 {
@@ -52,25 +48,7 @@ float Arg(DWORD arg, const Rgba& tex, const Rgba& diffuse, int channel)
     return channel == 0 ? c.r : channel == 1 ? c.g : channel == 2 ? c.b : c.a;
 }
 
-float Op(DWORD op, float a1, float a2, float current)
-{
-    switch (op) {
-    case D3DTOP_DISABLE:
-        return current;
-    case D3DTOP_SELECTARG1:
-        return a1;
-    case D3DTOP_SELECTARG2:
-        return a2;
-    case D3DTOP_MODULATE2X:
-        return std::min(1.0f, a1 * a2 * 2);
-    case D3DTOP_MODULATE4X:
-        return std::min(1.0f, a1 * a2 * 4);
-    case D3DTOP_ADD:
-        return std::min(1.0f, a1 + a2);
-    default:
-        return a1 * a2;
-    }
-}
+float Op(DWORD op, float a1, float a2, float current) { return RasterStageOp(op, a1, a2, current); }
 
 Rgba Shade(const DrawState& s, const Rgba& tex, const Rgba& diffuse)
 {
@@ -233,16 +211,6 @@ void RasterDraw(const Target& target, const DrawState& state, D3DPRIMITIVETYPE t
             return; // points and lines are not drawn by this game
         }
     }
-}
-
-uint32_t RasterQuantise(float v)
-{
-    return Quantise(v);
-}
-
-float RasterStageOp(DWORD op, float a1, float a2, float current)
-{
-    return Op(op, a1, a2, current);
 }
 
 } // namespace refraster

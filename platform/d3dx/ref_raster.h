@@ -6,6 +6,8 @@
 
 #include "d3d8.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace memtex {
@@ -46,8 +48,33 @@ void RasterDraw(const Target& target, const DrawState& state, D3DPRIMITIVETYPE t
 uint32_t RasterBlend(const DrawState& state, uint32_t src, uint32_t dst);
 // The rounding of a 0..1 value to a channel byte (clamped, halves away from
 // zero) and one texture-stage operation, for renderers that must match these
-// rules exactly (the CPU drawing path builds its tables with them).
-uint32_t RasterQuantise(float v);
-float RasterStageOp(DWORD op, float a1, float a2, float current);
+// rules exactly (the CPU drawing path builds its tables with them and shades
+// colours that vary across a draw with them). Inline: both renderers run them
+// per pixel.
+inline uint32_t RasterQuantise(float v)
+{
+    v = std::min(1.0f, std::max(0.0f, v));
+    return static_cast<uint32_t>(std::lround(v * 255.0f));
+}
+
+inline float RasterStageOp(DWORD op, float a1, float a2, float current)
+{
+    switch (op) {
+    case D3DTOP_DISABLE:
+        return current;
+    case D3DTOP_SELECTARG1:
+        return a1;
+    case D3DTOP_SELECTARG2:
+        return a2;
+    case D3DTOP_MODULATE2X:
+        return std::min(1.0f, a1 * a2 * 2);
+    case D3DTOP_MODULATE4X:
+        return std::min(1.0f, a1 * a2 * 4);
+    case D3DTOP_ADD:
+        return std::min(1.0f, a1 + a2);
+    default:
+        return a1 * a2;
+    }
+}
 
 } // namespace refraster

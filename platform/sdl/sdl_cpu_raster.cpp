@@ -11,8 +11,10 @@
 // - an unrotated rectangle (the game's sprites, tiles and fills) is drawn as
 //   rows of a column table, with no edge tests; other triangles test their
 //   edges exactly as the reference does;
-// - what has no fast form (colours that vary across the quad, a blend mode the
-//   game does not use) is drawn by the reference itself.
+// - colours that vary across a draw (the game's gradients) are interpolated
+//   and shaded per pixel with the reference's own arithmetic and operations,
+//   then blended by the same kernels;
+// - a blend mode the game does not use goes through the reference's blend.
 #include "sdl_cpu_raster.h"
 
 #include "mem_texture.h"
@@ -318,9 +320,31 @@ bool Culled(DWORD cull, double area)
     return area == 0 || (cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0);
 }
 
-// A triangle of constant vertex colour: the reference's edge tests and
-// interpolation, pixel by pixel, with the shading tables and blend kernels.
-template <int B>
+// The vertex colours of a triangle as the reference reads them, 0..1 per channel.
+struct Colours {
+    float r[3], g[3], b[3], a[3];
+};
+
+// The texture stage for a colour that varies across the draw: the reference's
+// operations on the interpolated colour and the texel, rounded as it rounds.
+inline uint32_t ShadeVarying(const refraster::DrawState& s, DWORD alphaOp, uint32_t texel, float dr, float dg,
+                             float db, float da)
+{
+    const float tr = Unit(Ch(texel, 16)), tg = Unit(Ch(texel, 8)), tb = Unit(texel & 255), ta = Unit(texel >> 24);
+    const bool tex1 = (s.colorArg1 & 0xF) == D3DTA_TEXTURE, tex2 = (s.colorArg2 & 0xF) == D3DTA_TEXTURE;
+    const bool atex1 = (s.alphaArg1 & 0xF) == D3DTA_TEXTURE, atex2 = (s.alphaArg2 & 0xF) == D3DTA_TEXTURE;
+    const float r = RasterStageOp(s.colorOp, tex1 ? tr : dr, tex2 ? tr : dr, dr);
+    const float g = RasterStageOp(s.colorOp, tex1 ? tg : dg, tex2 ? tg : dg, dg);
+    const float b = RasterStageOp(s.colorOp, tex1 ? tb : db, tex2 ? tb : db, db);
+    const float a = RasterStageOp(alphaOp, atex1 ? ta : da, atex2 ? ta : da, da);
+    return RasterQuantise(a) << 24 | RasterQuantise(r) << 16 | RasterQuantise(g) << 8 | RasterQuantise(b);
+}
+
+// A triangle: the reference's edge tests and interpolation, pixel by pixel,
+// with the blend kernels; with one vertex colour through the shading tables,
+// with colours that vary (Varying) through the reference's own stage
+// operations on the colour interpolated as it interpolates it.
+template <int B, bool Varying>
 void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& tex, const Shading& sh,
               const refraster::Vertex* v0, const refraster::Vertex* v1, const refraster::Vertex* v2)
 {
@@ -344,6 +368,17 @@ void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& 
     const long tw = tex.width, th = tex.height;
     const Point* edges[3][2] = {{&p[1], &p[2]}, {&p[2], &p[0]}, {&p[0], &p[1]}};
     const bool tls[3] = {tl0, tl1, tl2};
+    Colours c{};
+    if (Varying)
+        for (int i = 0; i < 3; ++i) {
+            const DWORD d = v[i]->diffuse;
+            c.r[i] = Unit(Ch(d, 16));
+            c.g[i] = Unit(Ch(d, 8));
+            c.b[i] = Unit(d & 255);
+            c.a[i] = Unit(d >> 24);
+        }
+    // A disabled colour stage disables the alpha stage with it.
+    const DWORD alphaOp = s.colorOp == D3DTOP_DISABLE ? static_cast<DWORD>(D3DTOP_DISABLE) : s.alphaOp;
     for (int y = y0; y <= y1; ++y) {
         // The centres inside form one run per row: each edge's test changes
         // once along it (the edge values are exact up to one rounding, which
@@ -384,7 +419,15 @@ void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& 
             const float u = static_cast<float>(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
             const float vv = static_cast<float>(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
             const uint32_t t = tex.argb[Wrap(vv, th) * tw + Wrap(u, tw)];
-            Put<B>(row[x], sh.identity ? t : Shade(sh, t), s);
+            if (Varying) {
+                const float dr = static_cast<float>(l0 * c.r[0] + l1 * c.r[1] + l2 * c.r[2]);
+                const float dg = static_cast<float>(l0 * c.g[0] + l1 * c.g[1] + l2 * c.g[2]);
+                const float db = static_cast<float>(l0 * c.b[0] + l1 * c.b[1] + l2 * c.b[2]);
+                const float da = static_cast<float>(l0 * c.a[0] + l1 * c.a[1] + l2 * c.a[2]);
+                Put<B>(row[x], ShadeVarying(s, alphaOp, t, dr, dg, db, da), s);
+            } else {
+                Put<B>(row[x], sh.identity ? t : Shade(sh, t), s);
+            }
         }
     }
 }
@@ -392,11 +435,14 @@ void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& 
 using TriangleFn = void (*)(uint32_t*, const refraster::DrawState&, const CpuTexels&, const Shading&,
                             const refraster::Vertex*, const refraster::Vertex*, const refraster::Vertex*);
 
-TriangleFn PickTriangle(BlendKind b)
+TriangleFn PickTriangle(BlendKind b, bool varying)
 {
-    static const TriangleFn fns[kBlendKinds] = {Triangle<kCopy>, Triangle<kAlpha>, Triangle<kAdd>,
-                                                Triangle<kRevSub>, Triangle<kRevAlpha>, Triangle<kOther>};
-    return fns[b];
+    static const TriangleFn fns[2][kBlendKinds] = {
+        {Triangle<kCopy, false>, Triangle<kAlpha, false>, Triangle<kAdd, false>, Triangle<kRevSub, false>,
+         Triangle<kRevAlpha, false>, Triangle<kOther, false>},
+        {Triangle<kCopy, true>, Triangle<kAlpha, true>, Triangle<kAdd, true>, Triangle<kRevSub, true>,
+         Triangle<kRevAlpha, true>, Triangle<kOther, true>}};
+    return fns[varying][b];
 }
 
 // Texel coordinate at a pixel centre between two edges of a rectangle, as the
@@ -461,22 +507,24 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                      const refraster::Vertex* v)
 {
     const UINT vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
-    bool constant = T().exactIdentity;
-    for (UINT i = 1; i < vertexCount && constant; ++i)
-        constant = v[i].diffuse == v[0].diffuse;
-    if (!constant) {
-        // Colours that vary across the triangles: the reference's interpolation.
+    if (!T().exactIdentity) {
+        // The blend shortcuts do not hold: the reference draws everything.
         ++referenceDraws_;
         refraster::RasterDraw({pixels_.data(), kWidth, kHeight}, state, type, count, v);
         return;
     }
-    const Shading& sh = ShadingFor(state, v[0].diffuse);
+    bool constant = true;
+    for (UINT i = 1; i < vertexCount && constant; ++i)
+        constant = v[i].diffuse == v[0].diffuse;
+    // Varying colours need no tables (and would only push out the last ones).
+    static const Shading unused{};
+    const Shading& sh = constant ? ShadingFor(state, v[0].diffuse) : unused;
     const BlendKind blend = Classify(state);
     const CpuTexels tex = texels.argb != nullptr ? texels : CpuTexels{&kWhite, 1, 1};
 
-    // An unrotated rectangle as a two-triangle fan, corners in either order
-    // round, its texture coordinates following the axes.
-    if (type == D3DPT_TRIANGLEFAN && count == 2) {
+    // An unrotated rectangle of one colour as a two-triangle fan, corners in
+    // either order round, its texture coordinates following the axes.
+    if (constant && type == D3DPT_TRIANGLEFAN && count == 2) {
         const bool across = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x &&
                             v[0].v == v[1].v && v[2].v == v[3].v && v[0].u == v[3].u && v[1].u == v[2].u;
         const bool down = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y &&
@@ -515,8 +563,11 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
         }
     }
 
-    ++triangleDraws_;
-    const TriangleFn triangle = PickTriangle(blend);
+    if (constant)
+        ++triangleDraws_;
+    else
+        ++gradientDraws_;
+    const TriangleFn triangle = PickTriangle(blend, !constant);
     uint32_t* px = pixels_.data();
     for (UINT i = 0; i < count; ++i) {
         switch (type) {

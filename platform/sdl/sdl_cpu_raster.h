@@ -36,12 +36,13 @@ public:
     // Draws that took each route since the start (benchmarks, tests).
     unsigned long RectDraws() const { return rectDraws_; }
     unsigned long TriangleDraws() const { return triangleDraws_; }
+    unsigned long GradientDraws() const { return gradientDraws_; }
     unsigned long ReferenceDraws() const { return referenceDraws_; }
 
 private:
     std::vector<uint32_t> pixels_;
     std::vector<int> columns_; // texel column of each screen column of a rectangle
-    unsigned long rectDraws_ = 0, triangleDraws_ = 0, referenceDraws_ = 0;
+    unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };
 
 // Whether the device draws on the CPU: QUILZOLD_RENDERER=cpu or =gl decides,

@@ -256,10 +256,10 @@ TEST_F(GlRenderTest, TestSceneMatchesTheReferenceRasteriser)
     ExpectExactOnCpu(gl);
     if (OnCpu()) {
         // The scene goes through every route of the CPU path: rectangles,
-        // turned triangles, and the reference for the gradient.
+        // turned triangles and the gradient.
         EXPECT_GT(sdl_->Cpu()->RectDraws(), 0u);
         EXPECT_GT(sdl_->Cpu()->TriangleDraws(), 0u);
-        EXPECT_GT(sdl_->Cpu()->ReferenceDraws(), 0u);
+        EXPECT_GT(sdl_->Cpu()->GradientDraws(), 0u);
     }
     whole.Release();
     sixteen.Release();
@@ -335,6 +335,82 @@ TEST_F(GlRenderTest, EdgesThroughPixelCentresBelongToOneTriangle)
     int differing = 0;
     EXPECT_EQ(MaxDifference(px, {0, 0, 640, 480}, &differing), 0) << differing << " pixels differ";
     ExpectExactOnCpu(px);
+}
+
+// Colours that vary across a draw (the game's gradients, but also any other
+// stage and blend set-up): four corner colours on a turned, textured or plain
+// quad, through each texture-stage operation and blend kind. On the CPU path
+// every word equals the reference's.
+TEST_F(GlRenderTest, GradientsThroughEveryStageAndBlendMatchTheReference)
+{
+    IDirect3DTexture8* texture = Texture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) {
+        return ((x * 16u + y) << 24) | (Pattern(x * 5, y * 3) & 0xFFFFFF);
+    });
+    struct Case {
+        DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+        bool blend;
+        DWORD src, dest, op;
+        bool textured;
+        float angle;
+    };
+    const DWORD tex = D3DTA_TEXTURE, dif = D3DTA_DIFFUSE, cur = D3DTA_CURRENT;
+    const Case cases[] = {
+        {D3DTOP_MODULATE, tex, cur, D3DTOP_SELECTARG1, dif, cur, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, false, 0},
+        {D3DTOP_MODULATE, tex, cur, D3DTOP_MODULATE, tex, dif, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, true, 0.4f},
+        {D3DTOP_MODULATE2X, tex, dif, D3DTOP_SELECTARG2, tex, dif, true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD, true, 1.1f},
+        {D3DTOP_ADD, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, true, 0},
+        {D3DTOP_SELECTARG2, tex, dif, D3DTOP_MODULATE4X, tex, dif, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_REVSUBTRACT, true, 2.0f},
+        {D3DTOP_SELECTARG1, dif, tex, D3DTOP_ADD, dif, dif, false, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, false, 0.7f},
+        {D3DTOP_DISABLE, tex, dif, D3DTOP_MODULATE, tex, dif, true, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD, true, 0},
+        {D3DTOP_MODULATE, tex, cur, D3DTOP_SELECTARG1, dif, cur, true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD, false, 2.6f},
+    };
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev_->SetVertexShader(kScreenVertexFormat);
+    int cell = 0;
+    for (const Case& c : cases) {
+        dev_->SetTexture(0, c.textured ? texture : nullptr);
+        dev_->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        dev_->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+        dev_->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+        dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+        dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend ? TRUE : FALSE);
+        dev_->SetRenderState(D3DRS_SRCBLEND, c.src);
+        dev_->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        dev_->SetRenderState(D3DRS_BLENDOP, c.op);
+        // A 100 x 60 quad round the centre of its cell, turned by the angle.
+        const float cx = 80.0f + 160.0f * static_cast<float>(cell % 4), cy = 120.0f + 240.0f * static_cast<float>(cell / 4);
+        const float corner[4][2] = {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}};
+        const D3DCOLOR colours[4] = {0x80FF0000, 0xFF00FF00, 0x200000FF, 0xC0FFFFFF};
+        ScreenVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            const float x = corner[i][0], y = corner[i][1];
+            v[i] = {cx + x * std::cos(c.angle) - y * std::sin(c.angle), cy + x * std::sin(c.angle) + y * std::cos(c.angle),
+                    0, 1, colours[i], (x + 50) / 25.0f, (y + 30) / 20.0f};
+        }
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(ScreenVertex)), D3D_OK);
+        ++cell;
+    }
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    const std::vector<DWORD> px = Read();
+    // Something was drawn in every cell.
+    for (int i = 0; i < cell; ++i) {
+        int changed = 0;
+        for (int y = 240 * (i / 4); y < 240 * (i / 4 + 1); ++y)
+            for (int x = 160 * (i % 4); x < 160 * (i % 4 + 1); ++x)
+                changed += (px[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF) != 0x203040u;
+        EXPECT_GT(changed, 1000) << "cell " << i;
+    }
+    ExpectExactOnCpu(px);
+    if (OnCpu()) {
+        EXPECT_GT(sdl_->Cpu()->GradientDraws(), 0u);
+    }
 }
 
 TEST_F(GlRenderTest, DrawsWithTheSameStateShareOneGlDraw)
