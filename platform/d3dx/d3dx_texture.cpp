@@ -6,6 +6,7 @@
 #include "png_decode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -75,22 +76,37 @@ bool ResolveRect(const RECT* in, UINT w, UINT h, RECT* out)
 }
 
 // Source pixels fetched by point sampling so rectangles of different sizes
-// scale; equal sizes copy one to one.
+// scale; equal sizes copy one to one. The source column of each destination
+// column is worked out once; 32-bit destinations take the ARGB word as it is
+// (its bytes B, G, R, A on a little-endian machine).
 template <class Fetch>
 void WriteRect(const Locked& dst, const RECT& d, const RECT& s, DWORD filter, Fetch fetch)
 {
     const UINT dw = static_cast<UINT>(d.right - d.left), dh = static_cast<UINT>(d.bottom - d.top);
     const UINT sw = static_cast<UINT>(s.right - s.left), sh = static_cast<UINT>(s.bottom - s.top);
     const bool dither = (filter & D3DX_FILTER_DITHER) != 0 && pixfmt::ColourBits(dst.desc.Format) < 8;
+    const bool words = !dither && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+                       (dst.desc.Format == D3DFMT_A8R8G8B8 || dst.desc.Format == D3DFMT_X8R8G8B8);
+    std::vector<UINT> columns(dw);
+    for (UINT x = 0; x < dw; ++x)
+        columns[x] = static_cast<UINT>(s.left) + static_cast<UINT>(static_cast<uint64_t>(x) * sw / dw);
     for (UINT y = 0; y < dh; ++y) {
         const UINT sy = static_cast<UINT>(s.top) + static_cast<UINT>(static_cast<uint64_t>(y) * sh / dh);
+        const UINT py = static_cast<UINT>(d.top) + y;
+        uint8_t* row = dst.At(static_cast<UINT>(d.left), py);
+        if (words) {
+            for (UINT x = 0; x < dw; ++x) {
+                const uint32_t c = fetch(columns[x], sy);
+                std::memcpy(row + static_cast<size_t>(x) * 4, &c, 4);
+            }
+            continue;
+        }
         for (UINT x = 0; x < dw; ++x) {
-            const UINT sx = static_cast<UINT>(s.left) + static_cast<UINT>(static_cast<uint64_t>(x) * sw / dw);
-            const UINT px = static_cast<UINT>(d.left) + x, py = static_cast<UINT>(d.top) + y;
+            const UINT px = static_cast<UINT>(d.left) + x;
             if (dither)
-                pixfmt::WriteArgbDithered(dst.desc.Format, dst.At(px, py), fetch(sx, sy), px, py);
+                pixfmt::WriteArgbDithered(dst.desc.Format, dst.At(px, py), fetch(columns[x], sy), px, py);
             else
-                pixfmt::WriteArgb(dst.desc.Format, dst.At(px, py), fetch(sx, sy));
+                pixfmt::WriteArgb(dst.desc.Format, dst.At(px, py), fetch(columns[x], sy));
         }
     }
 }
@@ -220,6 +236,17 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*,
     if (!to.ok || !ResolveRect(destRect, to.desc.Width, to.desc.Height, &d) ||
         !ResolveRect(srcRect, from.desc.Width, from.desc.Height, &s))
         return D3DERR_INVALIDCALL;
+    if (from.desc.Format == D3DFMT_A8R8G8B8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // The word as it is stored.
+        const auto* bits = static_cast<const uint8_t*>(from.rect.pBits);
+        const size_t pitch = static_cast<size_t>(from.rect.Pitch);
+        WriteRect(to, d, s, EffectiveFilter(filter), [&](UINT x, UINT y) {
+            uint32_t c;
+            std::memcpy(&c, bits + y * pitch + static_cast<size_t>(x) * 4, 4);
+            return colorKey != 0 && c == colorKey ? 0u : c;
+        });
+        return D3D_OK;
+    }
     WriteRect(to, d, s, EffectiveFilter(filter), [&](UINT x, UINT y) {
         const uint32_t c = pixfmt::ReadArgb(from.desc.Format, from.At(x, y));
         return colorKey != 0 && c == colorKey ? 0u : c;

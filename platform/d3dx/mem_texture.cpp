@@ -4,6 +4,7 @@
 #include "pixel_formats.h"
 
 #include <algorithm>
+#include <new>
 
 namespace memtex {
 
@@ -13,7 +14,10 @@ MemSurface::MemSurface(IDirect3DDevice8* device, UINT width, UINT height, D3DFOR
 {
     pitch_ = width * pixfmt::BytesPerPixel(format);
     // New textures are transparent black, so parts nobody writes show nothing.
-    bits_.assign(static_cast<size_t>(pitch_) * height, 0);
+    size_ = static_cast<size_t>(pitch_) * height;
+    bits_.reset(static_cast<uint8_t*>(std::calloc(size_ != 0 ? size_ : 1, 1)));
+    if (!bits_)
+        throw std::bad_alloc();
 }
 
 bool MemSurface::ValidSize(UINT width, UINT height)
@@ -49,7 +53,7 @@ HRESULT MemSurface::GetDesc(D3DSURFACE_DESC* desc)
     desc->Type = D3DRTYPE_SURFACE;
     desc->Usage = 0;
     desc->Pool = pool_;
-    desc->Size = static_cast<UINT>(bits_.size());
+    desc->Size = static_cast<UINT>(size_);
     desc->MultiSampleType = D3DMULTISAMPLE_NONE;
     desc->Width = width_;
     desc->Height = height_;
@@ -68,7 +72,7 @@ HRESULT MemSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
         offset = static_cast<size_t>(rect->top) * pitch_ + static_cast<size_t>(rect->left) * pixfmt::BytesPerPixel(format_);
     }
     locked->Pitch = static_cast<INT>(pitch_);
-    locked->pBits = bits_.data() + offset;
+    locked->pBits = bits_.get() + offset;
     locked_ = true;
     return D3D_OK;
 }
@@ -87,7 +91,7 @@ uint32_t MemSurface::Argb(UINT x, UINT y) const
 {
     if (x >= width_ || y >= height_)
         return 0;
-    return pixfmt::ReadArgb(format_, bits_.data() + static_cast<size_t>(y) * pitch_ + x * pixfmt::BytesPerPixel(format_));
+    return pixfmt::ReadArgb(format_, bits_.get() + static_cast<size_t>(y) * pitch_ + x * pixfmt::BytesPerPixel(format_));
 }
 
 // ---- Textures ----

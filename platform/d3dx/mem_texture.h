@@ -7,6 +7,8 @@
 #include "platform_common.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace memtex {
@@ -37,8 +39,8 @@ public:
     UINT Height() const { return height_; }
     D3DFORMAT Format() const { return format_; }
     UINT Pitch() const { return pitch_; }
-    const uint8_t* Bits() const { return bits_.data(); }
-    uint8_t* Bits() { return bits_.data(); }
+    const uint8_t* Bits() const { return bits_.get(); }
+    uint8_t* Bits() { return bits_.get(); }
     uint32_t Argb(UINT x, UINT y) const;
 
     // Destroys a level together with its texture (not through Release).
@@ -54,7 +56,13 @@ private:
     D3DPOOL pool_;
     MemTexture* container_;
     bool locked_ = false;
-    std::vector<uint8_t> bits_;
+    // Zeroed by calloc: large blocks come as fresh zero pages, not written
+    // over once more (most are overwritten by a picture at once).
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> bits_;
+    size_t size_ = 0;
 };
 
 class MemTexture : public ComObject<IDirect3DTexture8> {

@@ -52,6 +52,10 @@ void Expand(png_structp png, png_infop info)
     png_read_update_info(png, info);
 }
 
+// On a little-endian machine the bytes B, G, R, A are the ARGB word itself:
+// libpng writes the pixels straight into the image.
+constexpr bool kArgbBytesAreBgra = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 bool DecodeInto(png_structp png, png_infop info, Reader* reader, Image* out, std::vector<uint8_t>* rgba,
                 std::vector<png_bytep>* rows)
 {
@@ -62,13 +66,22 @@ bool DecodeInto(png_structp png, png_infop info, Reader* reader, Image* out, std
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w == 0 || h == 0 || static_cast<size_t>(w) * h > kMaxPixels)
         return false;
+    if (kArgbBytesAreBgra)
+        png_set_bgr(png);
     Expand(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
         return false;
-    rgba->assign(static_cast<size_t>(w) * h * 4, 0);
+    uint8_t* pixels;
+    if (kArgbBytesAreBgra) {
+        out->argb.resize(static_cast<size_t>(w) * h);
+        pixels = reinterpret_cast<uint8_t*>(out->argb.data());
+    } else {
+        rgba->resize(static_cast<size_t>(w) * h * 4);
+        pixels = rgba->data();
+    }
     rows->resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
-        (*rows)[y] = rgba->data() + static_cast<size_t>(y) * w * 4;
+        (*rows)[y] = pixels + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows->data());
     out->width = w;
     out->height = h;
@@ -97,8 +110,12 @@ bool PngDecode(const uint8_t* data, size_t size, Image* out)
     if (setjmp(png_jmpbuf(png)) == 0)
         ok = DecodeInto(png, info, &reader, out, &rgba, &rows);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok)
+    if (!ok) {
+        out->argb.clear();
         return false;
+    }
+    if (kArgbBytesAreBgra)
+        return true;
     out->argb.resize(static_cast<size_t>(out->width) * out->height);
     for (size_t i = 0; i < out->argb.size(); ++i) {
         const uint8_t* p = &rgba[i * 4];

@@ -11,6 +11,7 @@
 #include "sdl_internal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -150,9 +151,15 @@ const std::vector<uint32_t>& SdlTexture::CpuArgb()
     if (argbVersion_ != Version()) {
         memtex::MemSurface* level = Level(0);
         argb_.resize(static_cast<size_t>(level->Width()) * level->Height());
-        for (UINT y = 0; y < level->Height(); ++y)
-            for (UINT x = 0; x < level->Width(); ++x)
-                argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
+        if (level->Format() == D3DFMT_A8R8G8B8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+            level->Pitch() == level->Width() * 4) {
+            // Stored as the ARGB words themselves.
+            std::memcpy(argb_.data(), level->Bits(), argb_.size() * 4);
+        } else {
+            for (UINT y = 0; y < level->Height(); ++y)
+                for (UINT x = 0; x < level->Width(); ++x)
+                    argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
+        }
         argbVersion_ = Version();
     }
     return argb_;
