@@ -4,14 +4,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pngdec {
 
+// Leaves new elements uninitialised: a decoder writes every pixel anyway.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+};
+
 struct Image {
     unsigned width = 0, height = 0;
-    std::vector<uint32_t> argb; // top row first
+    std::vector<uint32_t, UninitAllocator<uint32_t>> argb; // top row first
 };
 
 // Larger images are refused before any pixel memory is taken.

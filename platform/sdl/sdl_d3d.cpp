@@ -249,11 +249,12 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params)
 {
     if (!CreateBackBuffer(params.BackBufferFormat))
         return;
-    if (!CreatePipeline()) {
+    const bool cpu = CpuRendererWanted(adapterInfo.description);
+    if (!CreatePipeline(!cpu)) {
         DestroyBackBuffer();
         return;
     }
-    if (CpuRendererWanted(adapterInfo.description)) {
+    if (cpu) {
         cpu_ = std::make_unique<CpuRaster>();
         // The window surface must be the window system's own, never SDL's
         // stand-in that draws through GL (see PresentCpu).

@@ -105,7 +105,9 @@ private:
     void ApplyPresentation();
     void PaceEmulatedVsync();
     void ChooseTarget();
-    bool CreatePipeline();
+    // gameProgramsNow: build the programs of the game's primitives at once (the
+    // GL path); the CPU path draws none and leaves them to their first use.
+    bool CreatePipeline(bool gameProgramsNow);
     void DestroyPipeline();
     GLuint Program(uint32_t variant);
     GlState CurrentState(uint32_t variant, GLuint texture) const;

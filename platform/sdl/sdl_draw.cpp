@@ -156,7 +156,7 @@ bool SdlDevice::GlState::operator==(const GlState& o) const
            destFactor == o.destFactor && equation == o.equation && cull == o.cull;
 }
 
-bool SdlDevice::CreatePipeline()
+bool SdlDevice::CreatePipeline(bool gameProgramsNow)
 {
     glVertexShader_ = CompileShader(GL_VERTEX_SHADER, kVertexShader);
     if (glVertexShader_ == 0)
@@ -174,6 +174,8 @@ bool SdlDevice::CreatePipeline()
     for (GLuint i = 0; i < 4; ++i)
         gl::glEnableVertexAttribArray(i);
     gl::glDisable(GL_DEPTH_TEST);
+    if (!gameProgramsNow)
+        return true;
     // The combinations the game's primitives set: a tinted texture and a
     // Gouraud-shaded fill. Others are made when first drawn.
     Program(Variant(true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE));
