@@ -272,14 +272,24 @@ void SaturatingRow(uint32_t* dst, const uint32_t* texRow, const int* columns, in
 }
 #endif
 
+// Texels as they are, at scale 1, where each one replaces the target (no
+// blending, or alpha blending of opaque texels): a copy of the row.
+void CopyRowContiguous(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading&,
+                       const refraster::DrawState&)
+{
+    std::memcpy(dst, texRow + columns[0], static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
 template <int B>
 constexpr RectRowFn RowFor(bool identity)
 {
     return identity ? RectRow<B, true> : RectRow<B, false>;
 }
 
-RectRowFn PickRow(BlendKind b, bool identity, bool contiguous)
+RectRowFn PickRow(BlendKind b, bool identity, bool contiguous, bool opaque)
 {
+    if (identity && contiguous && (b == kCopy || (b == kAlpha && opaque)))
+        return CopyRowContiguous;
 #ifdef __SSE2__
     if (b == kAlpha && identity && contiguous)
         return AlphaRowContiguous;
@@ -553,7 +563,7 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                 columns_[x - x0] = static_cast<int>(Wrap(Between(x, xa, xb, ua, ub), tw));
                 contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
             }
-            const RectRowFn row = PickRow(blend, sh.identity, contiguous);
+            const RectRowFn row = PickRow(blend, sh.identity, contiguous, tex.opaque);
             for (int y = y0; y < y1; ++y) {
                 const long ty = Wrap(Between(y, ya, yb, va, vb), th);
                 row(&pixels_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,

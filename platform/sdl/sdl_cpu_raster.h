@@ -17,6 +17,7 @@ namespace sdlplat {
 struct CpuTexels {
     const uint32_t* argb;
     int width, height;
+    bool opaque = false; // every texel's alpha is 255
 };
 
 class CpuRaster {

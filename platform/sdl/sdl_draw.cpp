@@ -465,6 +465,7 @@ HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
             texels.argb = texture->CpuArgb().data();
             texels.width = static_cast<int>(texture->Level(0)->Width());
             texels.height = static_cast<int>(texture->Level(0)->Height());
+            texels.opaque = texture->CpuOpaque();
         }
         const refraster::DrawState state = states_.DrawState();
         cpu_->Draw(state, texels, type, count, v);

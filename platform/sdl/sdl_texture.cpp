@@ -160,6 +160,10 @@ const std::vector<uint32_t>& SdlTexture::CpuArgb()
                 for (UINT x = 0; x < level->Width(); ++x)
                     argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
         }
+        uint32_t alpha = 0xFF000000u;
+        for (uint32_t c : argb_)
+            alpha &= c;
+        argbOpaque_ = alpha == 0xFF000000u;
         argbVersion_ = Version();
     }
     return argb_;

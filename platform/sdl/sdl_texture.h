@@ -36,6 +36,8 @@ public:
     // Level 0 as 32-bit ARGB texels for the CPU drawing path, converted again
     // after a change.
     const std::vector<uint32_t>& CpuArgb();
+    // Whether every texel of that copy is opaque (alpha 255).
+    bool CpuOpaque() { CpuArgb(); return argbOpaque_; }
 
 protected:
     ~SdlTexture() override;
@@ -49,6 +51,7 @@ private:
     unsigned uploaded_ = 0;
     std::vector<uint32_t> argb_;
     unsigned argbVersion_ = 0;
+    bool argbOpaque_ = false;
 };
 
 } // namespace sdlplat
