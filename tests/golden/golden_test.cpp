@@ -87,8 +87,10 @@ protected:
             }
             if (endingRun && frame == kEndingRunPoke) {
                 // The stage just cleared becomes the fifteenth: the ending follows.
+                // Five lives show the second row of life icons on stage 16.
                 ASSERT_EQ(currentScene, SceneStageClear);
                 gameState.level = 15;
+                gameState.lives = 5;
             }
             if (endingRun && frame == kEndingRunLeftovers) {
                 FloatingTextSpawn(200, 300, "1000", 2);
