@@ -14,7 +14,7 @@ frames=30000
 "$autoplay" script.txt 1 "$frames" 2> plan.log
 status=$?
 check "the player runs to its frame budget" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
-planned=$(awk '/: frame [0-9]+: game/ { s = $7 } END { print s + 0 }' plan.log)
+planned=$(awk '/: frame [0-9]+: game/ && $7 > s { s = $7 } END { print s + 0 }' plan.log)
 check "it reaches stage 7 or beyond within $frames frames" "$([ "$planned" -ge 7 ]; echo $?)" "(stage $planned)"
 rm -f ranking.qzr
 "$replay" script.txt "$frames" > trace.txt
