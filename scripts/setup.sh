@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfltk1.3-dev
+  libsdl2-dev libsdl2-mixer-dev libmpg123-dev libpng-dev zlib1g-dev libfltk1.3-dev
   libcairo2-dev libmp3lame-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick sox openbox

@@ -1,12 +1,23 @@
 // Sound effects on SDL2_mixer: the performance is the mixer device, a WAV
 // segment is a chunk cached by the loader, and each play takes a free channel
 // (the channel count grows rather than a sound being dropped).
+//
+// The mix bus: the music (through the mixer's music hook) and every effect
+// enter the mixer's 16-bit sum at a quarter of their level, 12 dB of headroom,
+// so music and a pile of effects started in one frame add up without the sum
+// saturating. The output stage (the mixer's post-mix hook) restores the level
+// and runs a look-ahead peak limiter that keeps the result below -1 dBFS: what
+// still adds up beyond that is turned down smoothly instead of being clipped.
 #include "sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "platform_common.h"
 #include "sdl_volume.h"
@@ -17,6 +28,100 @@ namespace {
 
 constexpr int kFirstChannelCount = 64;
 int audioUsers = 0;
+
+constexpr float kBusHeadroom = 0.25f;          // level of every source in the 16-bit sum
+constexpr float kCeiling = 0.891f;             // -1 dBFS: the limiter's output never exceeds it
+constexpr int kLimiterLookahead = 64;          // frames (1.5 ms): the gain is down before a peak
+constexpr double kLimiterReleaseSeconds = 0.08; // and comes back up over about this long
+
+std::atomic<int> musicVolume{100};
+std::atomic<int> effectsVolume{100};
+
+// What the device was opened with; the bus works on 16-bit samples only and
+// leaves any other format alone.
+int busChannels = 2;
+bool busIs16Bit = false;
+
+int ChannelVolume() { return (effectsVolume.load() * MIX_MAX_VOLUME + 50) / 100; }
+
+// Brings a loaded effect to the bus level.
+void ScaleChunkToBus(Mix_Chunk* chunk)
+{
+    if (!busIs16Bit)
+        return;
+    int16_t* s = reinterpret_cast<int16_t*>(chunk->abuf);
+    for (Uint32 i = 0; i < chunk->alen / 2; ++i)
+        s[i] = static_cast<int16_t>(std::lround(s[i] * kBusHeadroom));
+}
+
+// A peak limiter with look-ahead. Each frame asks for the gain that would
+// bring it to the ceiling; the gain taken is the smallest asked within the
+// look-ahead (min filter), released slowly, then averaged over the look-ahead
+// (box filter), and applied to the frame delayed by one look-ahead less one.
+// Every gain averaged for a frame is at most the gain it asked for, so no
+// output frame exceeds the ceiling, and the gain moves in ramps, not steps.
+class Limiter {
+public:
+    void Reset(int channels, int rate)
+    {
+        channels_ = channels;
+        delay_.assign(static_cast<size_t>(kLimiterLookahead) * channels, 0.0f);
+        asked_.assign(kLimiterLookahead, 1.0f);
+        held_.assign(kLimiterLookahead, 1.0f);
+        heldSum_ = kLimiterLookahead;
+        released_ = 1.0f;
+        release_ = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * rate)));
+        at_ = 0;
+    }
+    void Process(int16_t* samples, int frames, float makeup)
+    {
+        for (int n = 0; n < frames; ++n, samples += channels_) {
+            float peak = 0.0f;
+            float* slot = &delay_[static_cast<size_t>(at_) * channels_];
+            for (int c = 0; c < channels_; ++c) {
+                slot[c] = samples[c] * (makeup / 32768.0f);
+                peak = std::max(peak, std::fabs(slot[c]));
+            }
+            asked_[at_] = peak > kCeiling ? kCeiling / peak : 1.0f;
+            float least = 1.0f;
+            for (float a : asked_)
+                least = std::min(least, a);
+            released_ = std::min(least, released_ + (1.0f - released_) * release_);
+            heldSum_ += released_ - held_[at_];
+            held_[at_] = released_;
+            const float gain = static_cast<float>(heldSum_ / kLimiterLookahead);
+            at_ = (at_ + 1) % kLimiterLookahead;
+            const float* out = &delay_[static_cast<size_t>(at_) * channels_];
+            for (int c = 0; c < channels_; ++c) {
+                const float v = std::clamp(out[c] * gain, -kCeiling, kCeiling);
+                samples[c] = static_cast<int16_t>(std::lround(v * 32768.0f));
+            }
+        }
+    }
+
+private:
+    int channels_ = 2;
+    std::vector<float> delay_;
+    std::vector<float> asked_, held_;
+    double heldSum_ = 0;
+    float released_ = 1.0f, release_ = 0.0f;
+    int at_ = 0;
+};
+
+Limiter limiter;
+
+void SDLCALL BusMusic(void*, Uint8* stream, int len)
+{
+    if (!busIs16Bit)
+        return;
+    MusicRender(reinterpret_cast<int16_t*>(stream), len / (2 * busChannels), busChannels,
+                kBusHeadroom * static_cast<float>(musicVolume.load()) / 100.0f);
+}
+
+void SDLCALL BusOutput(void*, Uint8* stream, int len)
+{
+    limiter.Process(reinterpret_cast<int16_t*>(stream), len / (2 * busChannels), 1.0f / kBusHeadroom);
+}
 
 class SdlSegment : public ComObjectOf<IDirectMusicSegment8> {
 public:
@@ -90,6 +195,7 @@ public:
             Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
             if (chunk == nullptr)
                 return DMUS_E_LOADER_FAILEDOPEN;
+            ScaleChunkToBus(chunk);
             cached = cache_.emplace(file, new SdlSegment(chunk)).first;
         }
         cached->second->AddRef();
@@ -117,6 +223,7 @@ int PlayOnFreeChannel(Mix_Chunk* chunk, int loops)
         return channel;
     const int count = Mix_AllocateChannels(-1);
     Mix_AllocateChannels(count * 2);
+    Mix_Volume(-1, ChannelVolume());
     return Mix_PlayChannel(-1, chunk, loops);
 }
 
@@ -195,8 +302,18 @@ bool AudioAcquire()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_Init(MIX_INIT_MP3);
     Mix_AllocateChannels(kFirstChannelCount);
+    Mix_Volume(-1, ChannelVolume());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    busChannels = channels;
+    busIs16Bit = format == AUDIO_S16SYS;
+    if (busIs16Bit) {
+        limiter.Reset(channels, rate);
+        Mix_HookMusic(BusMusic, nullptr);
+        Mix_SetPostMix(BusOutput, nullptr);
+    }
     AudioApplyPlayerVolumes();
     audioUsers = 1;
     return true;
@@ -207,12 +324,25 @@ void AudioRelease()
     if (audioUsers == 0 || --audioUsers > 0)
         return;
     Mix_HaltChannel(-1);
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
-    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioIsOpen() { return audioUsers > 0; }
+
+void AudioSetMusicVolume(int percent) { musicVolume = std::clamp(percent, 0, 100); }
+
+void AudioSetEffectsVolume(int percent)
+{
+    effectsVolume = std::clamp(percent, 0, 100);
+    if (AudioIsOpen())
+        Mix_Volume(-1, ChannelVolume());
+}
+
+int AudioMusicVolume() { return musicVolume; }
+int AudioEffectsVolume() { return effectsVolume; }
 
 IUnknown* NewPerformance() { return static_cast<IDirectMusicPerformance8*>(new SdlPerformance); }
 IUnknown* NewLoader() { return static_cast<IDirectMusicLoader8*>(new SdlLoader); }

@@ -1,7 +1,9 @@
 // What the SDL backend's audio files share: one mixer device opened on first
-// use and closed with its last user, and the objects CoCreateInstance makes.
+// use and closed with its last user, the mix bus, and the objects
+// CoCreateInstance makes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dshow.h"
@@ -13,6 +15,20 @@ namespace sdlplat {
 bool AudioAcquire();
 void AudioRelease();
 bool AudioIsOpen();
+
+// Master levels of the mix, 0 (silent) to 100 (as designed, the default):
+// the one place where volume settings for music and effects meet the mixer.
+// They apply at once, to what is already playing too.
+void AudioSetMusicVolume(int percent);
+void AudioSetEffectsVolume(int percent);
+int AudioMusicVolume();
+int AudioEffectsVolume();
+
+// The music player's part of the mix (sdl_music.cpp): adds the current
+// track's next frames, scaled by gain, to out. Called on the audio thread.
+void MusicRender(int16_t* out, int frames, int channels, float gain);
+// Whether a track is being heard (not stopped, not played out).
+bool MusicIsPlaying();
 
 IUnknown* NewPerformance();
 IUnknown* NewLoader();

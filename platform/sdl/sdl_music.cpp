@@ -1,11 +1,29 @@
-// Music on SDL2_mixer: a filter graph holds one Mix_Music. Running it plays the
-// track once; the mixer's finished hook, on the audio thread, queues
-// EC_COMPLETE and posts the graph's notification to the window's queue.
+// Music on the mixer's music hook: a filter graph holds one track, decoded
+// while it plays (MP3 through libmpg123, which drops the encoder's delay and
+// padding; other formats loaded whole by the mixer). Running the graph plays
+// the track once and reports EC_COMPLETE through the window's queue.
+//
+// Gapless repeats: the game repeats a track by answering EC_COMPLETE with a
+// rewind and a run, and ends it by answering with a stop. An answer that only
+// arrived after the last sample had been heard would leave a gap at every seam
+// (the round trip through the message queue and the next frame). So the end is
+// announced one look-ahead early, while the last part of the track still
+// plays, and the answer that the game gives right after taking that event
+// from the queue is carried out at the exact end sample: a rewind continues
+// with the first sample of the next pass inside the same mixer buffer, a stop
+// lets the track play out and stop there. Every other call acts at once, as
+// before. An answer that comes too late finds the track stopped at its end and
+// restarts it from there.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <mpg123.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -17,21 +35,169 @@ namespace sdlplat {
 
 namespace {
 
+// How long before its end a track announces it: room for the message loop to
+// answer (a frame or two, more on a busy machine) plus one mixer buffer.
+constexpr int kEndNoticeMs = 250;
+
+// One pass of a track in the device's format: interleaved 16-bit samples with
+// the device's channel count and rate.
+class TrackSource {
+public:
+    virtual ~TrackSource() = default;
+    // Fills up to frames frames; fewer only at the end of the track.
+    virtual int Read(int16_t* out, int frames) = 0;
+    virtual void Rewind() = 0;
+    // Frames in one pass, or -1 when the file does not say.
+    virtual long long Frames() const = 0;
+};
+
+// A file the mixer decodes whole (WAV and the like: short, cheap to load).
+class ChunkSource : public TrackSource {
+public:
+    ChunkSource(Mix_Chunk* chunk, int channels) : chunk_(chunk), channels_(channels) {}
+    ~ChunkSource() override { Mix_FreeChunk(chunk_); }
+    int Read(int16_t* out, int frames) override
+    {
+        const long long left = Frames() - pos_;
+        const int n = static_cast<int>(std::min<long long>(frames, left));
+        std::memcpy(out, chunk_->abuf + pos_ * channels_ * 2, static_cast<size_t>(n) * channels_ * 2);
+        pos_ += n;
+        return n;
+    }
+    void Rewind() override { pos_ = 0; }
+    long long Frames() const override { return chunk_->alen / (channels_ * 2); }
+
+private:
+    Mix_Chunk* chunk_;
+    int channels_;
+    long long pos_ = 0;
+};
+
+// An MP3 decoded as it plays. libmpg123 reads the encoder's delay and padding
+// from the Info frame and leaves them out (gapless), so a pass holds exactly
+// the samples that were encoded; a stream converts them to the device's
+// format when the file's rate or channel count differ.
+class Mp3Source : public TrackSource {
+public:
+    static std::unique_ptr<Mp3Source> Open(const std::string& path, int deviceRate, int deviceChannels)
+    {
+        static const bool initialised = mpg123_init() == MPG123_OK;
+        if (!initialised)
+            return nullptr;
+        std::unique_ptr<Mp3Source> s(new Mp3Source);
+        s->handle_ = mpg123_new(nullptr, nullptr);
+        if (s->handle_ == nullptr)
+            return nullptr;
+        mpg123_param(s->handle_, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+        mpg123_format_none(s->handle_);
+        const long* rates = nullptr;
+        size_t count = 0;
+        mpg123_rates(&rates, &count);
+        for (size_t i = 0; i < count; ++i)
+            mpg123_format(s->handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_open(s->handle_, path.c_str()) != MPG123_OK ||
+            mpg123_getformat(s->handle_, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_SIGNED_16)
+            return nullptr;
+        s->channels_ = channels;
+        s->deviceChannels_ = deviceChannels;
+        if (rate != deviceRate || channels != deviceChannels) {
+            s->stream_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                            AUDIO_S16SYS, static_cast<Uint8>(deviceChannels), deviceRate);
+            if (s->stream_ == nullptr)
+                return nullptr;
+        }
+        const off_t length = mpg123_length(s->handle_);
+        s->frames_ = length > 0 ? static_cast<long long>(length) * deviceRate / rate : -1;
+        return s;
+    }
+    ~Mp3Source() override
+    {
+        if (stream_ != nullptr)
+            SDL_FreeAudioStream(stream_);
+        if (handle_ != nullptr) {
+            mpg123_close(handle_);
+            mpg123_delete(handle_);
+        }
+    }
+    int Read(int16_t* out, int frames) override
+    {
+        if (stream_ == nullptr)
+            return Decode(out, frames);
+        const int bytes = frames * deviceChannels_ * 2;
+        while (!drained_ && SDL_AudioStreamAvailable(stream_) < bytes) {
+            int16_t buffer[4096];
+            const int got = Decode(buffer, static_cast<int>(sizeof buffer / 2 / channels_));
+            if (got > 0)
+                SDL_AudioStreamPut(stream_, buffer, got * channels_ * 2);
+            else {
+                SDL_AudioStreamFlush(stream_);
+                drained_ = true;
+            }
+        }
+        const int got = SDL_AudioStreamGet(stream_, out, bytes);
+        return got > 0 ? got / (deviceChannels_ * 2) : 0;
+    }
+    void Rewind() override
+    {
+        mpg123_seek(handle_, 0, SEEK_SET);
+        if (stream_ != nullptr)
+            SDL_AudioStreamClear(stream_);
+        drained_ = false;
+    }
+    long long Frames() const override { return frames_; }
+
+private:
+    Mp3Source() = default;
+    // Frames in the file's own format; fewer than asked only at the end.
+    int Decode(int16_t* out, int frames)
+    {
+        size_t filled = 0;
+        const size_t want = static_cast<size_t>(frames) * channels_ * 2;
+        while (filled < want) {
+            size_t done = 0;
+            const int r = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out) + filled, want - filled, &done);
+            filled += done;
+            if (r == MPG123_NEW_FORMAT)
+                continue;
+            if (r != MPG123_OK)
+                break;
+        }
+        return static_cast<int>(filled / (channels_ * 2));
+    }
+
+    mpg123_handle* handle_ = nullptr;
+    SDL_AudioStream* stream_ = nullptr;
+    int channels_ = 2, deviceChannels_ = 2;
+    long long frames_ = -1;
+    bool drained_ = false;
+};
+
+bool LooksLikeMp3(const std::string& path)
+{
+    unsigned char head[3] = {0, 0, 0};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == 3 && (std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+}
+
 class SdlGraph;
 
-// The graph whose track is in the mixer, guarded against the audio thread.
+// The graph whose track the mixer plays, and everything the audio thread
+// touches, guarded by this lock. The main thread makes no mixer call while
+// holding it (the mixer calls MusicRender with its own lock held).
 std::mutex graphMutex;
 SdlGraph* currentGraph = nullptr;
-SDL_threadID mainThread = 0;
-
-void OnMusicFinished();
 
 class SdlGraph : public FilterGraphBase {
 public:
-
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
-        if (music_ != nullptr)
+        if (source_ != nullptr)
             return VFW_E_WRONG_STATE;
         const std::string path = WideFileToNative("", file);
         if (access(path.c_str(), R_OK) != 0)
@@ -40,46 +206,57 @@ public:
             if (!AudioAcquire())
                 return VFW_E_NO_AUDIO_HARDWARE;
             audioHeld_ = true;
-            InstallHook();
         }
-        music_ = Mix_LoadMUS(path.c_str());
-        return music_ != nullptr ? S_OK : VFW_E_UNSUPPORTED_STREAM;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        std::unique_ptr<TrackSource> source;
+        if (LooksLikeMp3(path)) {
+            source = Mp3Source::Open(path, rate, channels);
+        } else if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+            source.reset(new ChunkSource(chunk, channels));
+        }
+        if (source == nullptr)
+            return VFW_E_UNSUPPORTED_STREAM;
+        noticeFrames_ = static_cast<long long>(rate) * kEndNoticeMs / 1000;
+        std::lock_guard<std::mutex> lock(graphMutex);
+        source_ = std::move(source);
+        return S_OK;
     }
 
     HRESULT Run() override
     {
-        if (music_ == nullptr || running_)
+        std::lock_guard<std::mutex> lock(graphMutex);
+        if (source_ == nullptr)
             return S_OK;
-        {
-            std::lock_guard<std::mutex> lock(graphMutex);
-            currentGraph = this;
-        }
-        running_ = true;
-        // Resumed either way: a pause left by an earlier graph must not keep
-        // the new track silent.
-        const bool resume = paused_ && Mix_PlayingMusic();
-        Mix_ResumeMusic();
-        paused_ = false;
-        if (!resume && Mix_PlayMusic(music_, 1) != 0) {
-            running_ = false;
-            return E_FAIL;
+        currentGraph = this;
+        if (!playing_) {
+            // A track that played out starts again from its beginning.
+            if (ended_)
+                RewindLocked();
+            playing_ = true;
         }
         return S_OK;
     }
     HRESULT Pause() override { return Stop(); }
     HRESULT Stop() override
     {
-        // Stopped where it is: Run goes on from there.
-        if (running_ && IsInMixer()) {
-            Mix_PauseMusic();
-            paused_ = true;
+        std::lock_guard<std::mutex> lock(graphMutex);
+        if (answerDue_ && playing_) {
+            // The answer to an early end notice: play out, then stop.
+            answerDue_ = false;
+            atEnd_ = AtEnd::Stop;
+            return S_OK;
         }
-        running_ = false;
+        // Stopped where it is: Run goes on from there.
+        answerDue_ = false;
+        playing_ = false;
         return S_OK;
     }
     HRESULT GetState(LONG, OAFilterState* state) override
     {
-        *state = running_ ? State_Running : State_Stopped;
+        std::lock_guard<std::mutex> lock(graphMutex);
+        *state = playing_ && atEnd_ != AtEnd::Stop ? State_Running : State_Stopped;
         return S_OK;
     }
 
@@ -92,6 +269,9 @@ public:
         *param1 = 0;
         *param2 = 0;
         events_.pop_front();
+        // Taken before the end was heard: what the caller does next decides
+        // what happens at the end.
+        answerDue_ = *code == EC_COMPLETE && playing_ && noticed_;
         return S_OK;
     }
     HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
@@ -110,12 +290,16 @@ public:
             return S_OK;
         if (*current != 0)
             return E_NOTIMPL;
-        if (IsInMixer() && Mix_PlayingMusic()) {
-            Mix_RewindMusic();
-        } else {
-            // Ended or never started: the next Run starts from the beginning.
-            paused_ = false;
+        std::lock_guard<std::mutex> lock(graphMutex);
+        if (answerDue_ && playing_) {
+            // The answer to an early end notice: the next pass follows the
+            // last sample of this one.
+            answerDue_ = false;
+            atEnd_ = AtEnd::Repeat;
+            return S_OK;
         }
+        answerDue_ = false;
+        RewindLocked();
         return S_OK;
     }
     HRESULT GetCurrentPosition(LONGLONG* current) override
@@ -124,74 +308,106 @@ public:
         return E_NOTIMPL;
     }
 
-    // On the audio thread, with graphMutex held.
-    void TrackEnded()
+    // On the audio thread, with graphMutex held: adds the next frames of the
+    // track, scaled by gain, to out.
+    void Render(int16_t* out, int frames, int channels, float gain)
     {
-        running_ = false;
-        paused_ = false;
+        int16_t buffer[2048];
+        const int chunkFrames = static_cast<int>(sizeof buffer / 2) / channels;
+        while (frames > 0 && playing_) {
+            const long long length = source_->Frames();
+            if (!noticed_ && length >= 0 && length - pos_ <= noticeFrames_)
+                NoticeEnd();
+            const int want = std::min(frames, chunkFrames);
+            const int got = source_->Read(buffer, want);
+            for (int i = 0; i < got * channels; ++i) {
+                const int v = out[i] + static_cast<int>(buffer[i] * gain);
+                out[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+            }
+            out += got * channels;
+            frames -= got;
+            pos_ += got;
+            if (got == want)
+                continue;
+            // The end of the pass.
+            if (!noticed_)
+                NoticeEnd();
+            if (atEnd_ == AtEnd::Repeat) {
+                RewindLocked();
+                continue;
+            }
+            // Stopped by its answer, or no answer yet: the track waits at its end.
+            playing_ = false;
+            ended_ = true;
+            answerDue_ = false;
+            atEnd_ = AtEnd::Nothing;
+        }
+    }
+    bool Playing() const { return playing_; }
+
+private:
+    enum class AtEnd { Nothing, Repeat, Stop };
+
+    ~SdlGraph() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(graphMutex);
+            if (currentGraph == this)
+                currentGraph = nullptr;
+        }
+        source_.reset();
+        if (audioHeld_)
+            AudioRelease();
+    }
+
+    void RewindLocked()
+    {
+        if (source_ != nullptr)
+            source_->Rewind();
+        pos_ = 0;
+        noticed_ = false;
+        ended_ = false;
+        atEnd_ = AtEnd::Nothing;
+    }
+
+    void NoticeEnd()
+    {
+        noticed_ = true;
         events_.push_back(EC_COMPLETE);
         if (notifyWindow_ != nullptr)
             PostMessageA(notifyWindow_, notifyMessage_, 0, instance_);
     }
 
-private:
-    ~SdlGraph() override
-    {
-        // Forget the graph first: the halt below calls the finished hook at
-        // once, and a graph being torn down must post nothing.
-        bool inMixer;
-        {
-            std::lock_guard<std::mutex> lock(graphMutex);
-            inMixer = currentGraph == this;
-            if (inMixer)
-                currentGraph = nullptr;
-            notifyWindow_ = nullptr;
-        }
-        if (music_ != nullptr) {
-            if (inMixer)
-                Mix_HaltMusic();
-            Mix_FreeMusic(music_);
-        }
-        if (audioHeld_)
-            AudioRelease();
-    }
-
-    bool IsInMixer()
-    {
-        std::lock_guard<std::mutex> lock(graphMutex);
-        return currentGraph == this;
-    }
-
-    // Set again with every opening of the device: cheap, and it does not
-    // depend on whether closing the mixer forgets the hook.
-    static void InstallHook()
-    {
-        mainThread = SDL_ThreadID();
-        Mix_HookMusicFinished(OnMusicFinished);
-    }
-
-    Mix_Music* music_ = nullptr;
+    std::unique_ptr<TrackSource> source_;
     bool audioHeld_ = false;
-    std::atomic<bool> running_{false};
-    bool paused_ = false;
+    long long noticeFrames_ = 0;
+    // Guarded by graphMutex from here on.
+    bool playing_ = false;
+    bool ended_ = false;     // played out; Run starts again from the top
+    bool noticed_ = false;   // this pass's EC_COMPLETE went out
+    bool answerDue_ = false; // the caller has just taken that EC_COMPLETE
+    AtEnd atEnd_ = AtEnd::Nothing;
+    long long pos_ = 0;      // frames played of this pass
     std::deque<long> events_;
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
     LONG_PTR instance_ = 0;
 };
 
-// SDL_mixer calls this on the audio thread when a track plays out, and on the
-// caller's thread inside Mix_HaltMusic: only the first is an end of track.
-void OnMusicFinished()
+} // namespace
+
+void MusicRender(int16_t* out, int frames, int channels, float gain)
 {
-    if (SDL_ThreadID() == mainThread)
-        return;
     std::lock_guard<std::mutex> lock(graphMutex);
     if (currentGraph != nullptr)
-        currentGraph->TrackEnded();
+        currentGraph->Render(out, frames, channels, gain);
 }
 
-} // namespace
+bool MusicIsPlaying()
+{
+    std::lock_guard<std::mutex> lock(graphMutex);
+    return currentGraph != nullptr && currentGraph->Playing();
+}
 
 IUnknown* NewFilterGraph() { return static_cast<IGraphBuilder*>(new SdlGraph); }
 

@@ -12,7 +12,12 @@
 #include <cstring>
 #include <memory>
 
+#include <lame/lame.h>
+
+#include <cmath>
+
 #include "platform_common.h"
+#include "sdl_audio.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -49,6 +54,55 @@ Heard Listen(const std::string& raw)
         }
     }
     return h;
+}
+
+// Longest run of frames between the first and the last sound in which both
+// channels stay within level of zero: a gap, where the music has none.
+int LongestQuietRun(const std::string& raw, int level)
+{
+    const size_t frames = raw.size() / 4;
+    std::vector<int16_t> x(frames * 2);
+    std::memcpy(x.data(), raw.data(), frames * 4);
+    auto quiet = [&](size_t i) { return std::abs(x[2 * i]) <= level && std::abs(x[2 * i + 1]) <= level; };
+    size_t first = 0, last = frames;
+    while (first < frames && quiet(first))
+        ++first;
+    while (last > first && quiet(last - 1))
+        --last;
+    int longest = 0, run = 0;
+    for (size_t i = first; i < last; ++i) {
+        run = quiet(i) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A stereo 441 Hz sine of whole periods, encoded as the asset generator does
+// (CBR with an Info frame that records the encoder's delay and padding).
+std::string ToneMp3(int milliseconds, int amplitude)
+{
+    const int frames = 44100 * milliseconds / 1000;
+    std::vector<short> pcm(static_cast<size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] =
+            static_cast<short>(std::lround(amplitude * std::sin(2 * M_PI * 441.0 * i / 44100.0)));
+    lame_t lame = lame_init();
+    lame_set_in_samplerate(lame, 44100);
+    lame_set_out_samplerate(lame, 44100);
+    lame_set_num_channels(lame, 2);
+    lame_set_brate(lame, 160);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_bWriteVbrTag(lame, 1);
+    lame_init_params(lame);
+    std::vector<unsigned char> mp3(static_cast<size_t>(frames) * 5 / 4 + 7200 + 16384);
+    const int n = lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(), static_cast<int>(mp3.size()));
+    const int tail = lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
+    mp3.resize(static_cast<size_t>(n + tail));
+    unsigned char tag[2880];
+    const size_t tagSize = lame_get_lametag_frame(lame, tag, sizeof tag);
+    std::copy(tag, tag + tagSize, mp3.begin());
+    lame_close(lame);
+    return std::string(mp3.begin(), mp3.end());
 }
 
 // Waits (bounded) until no effect channel plays: the disk driver runs in real
@@ -202,7 +256,7 @@ TEST_F(MusicSdlTest, TrackPlaysTheAskedNumberOfTimes)
         EXPECT_EQ(RunFor(5000, k.plays), k.plays) << "loopcount " << k.loopcount;
         // No further play follows the last one.
         EXPECT_EQ(RunFor(300), 0) << "loopcount " << k.loopcount;
-        EXPECT_FALSE(Mix_PlayingMusic()) << "loopcount " << k.loopcount;
+        EXPECT_FALSE(sdlplat::MusicIsPlaying()) << "loopcount " << k.loopcount;
         player.Uninit();
         // The performance-less player closed the device with its graph.
         EXPECT_NEAR(Listen(ReadFile(out)).frames, 8820 * k.plays, 8820 * k.plays / 50) << "loopcount " << k.loopcount;
@@ -215,29 +269,31 @@ TEST_F(MusicSdlTest, EndlessTrackKeepsPlaying)
     ASSERT_EQ(player.Init(window), S_OK);
     ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
     EXPECT_EQ(RunFor(5000, 3), 3);
-    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_TRUE(sdlplat::MusicIsPlaying());
 }
 
 // Stop holds the track where it is and Play goes on from there: the output
 // has one track's worth of sound in all, split by the silence of the stop, and
-// the end of the track arrives once.
+// the end of the track arrives once. (The track is longer than the time by
+// which its end is announced early, so the stop comes before that notice.)
 TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
 {
+    WriteFile("music/long.wav", SquareWav(600, 4000));
     ASSERT_EQ(player.Init(window), S_OK);
-    ASSERT_EQ(player.Play("music\\f.wav", 1), S_OK);
+    ASSERT_EQ(player.Play("music\\long.wav", 1), S_OK);
     RunFor(80);
     ASSERT_EQ(player.Stop(), S_OK);
     EXPECT_EQ(RunFor(400), 0) << "a stopped track does not end";
-    EXPECT_FALSE(Mix_PlayingMusic() && !Mix_PausedMusic());
+    EXPECT_FALSE(sdlplat::MusicIsPlaying());
     ASSERT_EQ(player.Play(), S_OK);
     EXPECT_EQ(RunFor(5000, 1), 1);
-    EXPECT_EQ(RunFor(300), 0);
+    EXPECT_EQ(RunFor(500), 0);
     player.Uninit();
     const Heard h = Output();
-    // 200 ms of track: 8820 loud frames, not the 80 ms before the stop again.
-    EXPECT_NEAR(h.frames, 8820, 8820 / 50);
+    // 600 ms of track: 26460 loud frames, not the 80 ms before the stop again.
+    EXPECT_NEAR(h.frames, 26460, 26460 / 50);
     // The stop's silence lies between the first and the last sound.
-    EXPECT_GT(h.SpanMs(), 200 + 250);
+    EXPECT_GT(h.SpanMs(), 600 + 250);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
@@ -316,6 +372,68 @@ TEST_F(MusicSdlTest, MissingFileLogsItsNameAndCode)
     EXPECT_EQ(player.Play("music\\none.mp3", 1), HRESULT_FILE_NOT_FOUND);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CMP3Play::Play(const char* filename, int loopcount): "
                                                      "Load(music\\none.mp3)失敗\tエラーコード:80070002\n"});
+}
+
+// A repeated track runs from its last sample straight into its first: the
+// answer to each end-of-track event lands before the end is heard. An MP3
+// (decoded without its encoder delay and padding) and a WAV, both continuous
+// signals, so any silence in the output is a gap.
+TEST_F(MusicSdlTest, RepeatsJoinWithoutSilence)
+{
+    WriteFile("music/tone.mp3", ToneMp3(500, 12000));
+    WriteFile("music/square.wav", SquareWav(500, 4000));
+    for (const char* file : {"tone.mp3", "square.wav"}) {
+        const std::string out = Dir() + "/" + file + ".raw";
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        CMP3Play p;
+        std::swap(p, player);
+        ASSERT_EQ(player.Init(window), S_OK);
+        ASSERT_EQ(player.Play((std::string("music\\") + file).c_str(), 3), S_OK);
+        EXPECT_EQ(RunFor(8000, 3), 3) << file;
+        EXPECT_EQ(RunFor(600), 0) << file;
+        player.Uninit();
+        const std::string raw = ReadFile(std::string(file) + ".raw");
+        // No gap of more than 2 ms (88 frames) anywhere between the first and last sound.
+        EXPECT_LE(LongestQuietRun(raw, 30), 88) << file;
+        // Three passes back to back, no more, no less.
+        const Heard h = Listen(raw);
+        EXPECT_NEAR(h.last - h.first + 1, 3 * 22050, 3 * 22050 / 100) << file;
+    }
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+// Effects started in one frame over the music add up beyond full scale; the
+// mix turns them down instead of clipping, and stays exact while it fits.
+TEST_F(MusicSdlTest, EffectsStartedTogetherOverTheMusicDoNotClip)
+{
+    struct Case {
+        int effects;
+        int amplitude;
+        int peakAtLeast, peakAtMost;
+    };
+    // Music at 8000: one effect of 8000 fits exactly (16000); eight of 30000 are
+    // far beyond full scale and come out at -1 dBFS (29204) at most, still loud.
+    for (const Case& k : {Case{1, 8000, 15900, 16100}, Case{8, 30000, 26000, 29204}}) {
+        const std::string name = "fx" + std::to_string(k.effects);
+        setenv("SDL_DISKAUDIOFILE", (Dir() + "/" + name + ".raw").c_str(), 1);
+        WriteFile("sound/" + name + ".wav", SquareWav(300, k.amplitude));
+        WriteFile("music/bed.wav", SquareWav(1000, 8000));
+        {
+            CSound sound(window);
+            CMP3Play p;
+            std::swap(p, player);
+            ASSERT_EQ(player.Init(window), S_OK);
+            ASSERT_EQ(player.Play("music\\bed.wav", 0), S_OK);
+            RunFor(100);
+            for (int i = 0; i < k.effects; ++i)
+                EXPECT_EQ(sound.SoundPlayWavMulti(("sound\\" + name + ".wav").c_str(), 1), 0);
+            RunFor(500);
+            player.Uninit();
+        }
+        const Heard h = Listen(ReadFile(name + ".raw"));
+        EXPECT_GE(h.peak, k.peakAtLeast) << k.effects << " effects";
+        EXPECT_LE(h.peak, k.peakAtMost) << k.effects << " effects";
+    }
 }
 
 } // namespace
