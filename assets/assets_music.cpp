@@ -15,6 +15,11 @@
 
 namespace {
 
+// The music is a bed under the effects (which peak at -3 dBFS and sit about
+// 10 dB above it in loudness): its loudest sample is at -6 dBFS, so music and
+// one effect meet full scale only where their peaks coincide.
+constexpr double kMusicPeak = 0.5;
+
 struct Song {
   const char* file;
   int bpm;                 // chosen so a beat is a whole number of samples
@@ -194,11 +199,11 @@ std::vector<float> SongRender(const Song& s) {
     pcm[2 * i + 1] = m.r[k];
   }
   if (s.loop) {
-    float top = 0;
-    for (float v : pcm) top = std::max(top, std::fabs(v));
-    for (float& v : pcm) v = v * 0.8f / top;  // no fades: the loop must stay seamless
+    // No fades: the loop must stay seamless (removing the mean is a constant shift).
+    AudioRemoveDc(pcm, 2);
+    AudioNormalise(pcm, kMusicPeak);
   } else {
-    AudioFinish(pcm, 2, 0.8, 30);
+    AudioFinish(pcm, 2, kMusicPeak, 30);
   }
   return pcm;
 }

@@ -152,4 +152,40 @@ TEST_F(AssetsMusic, LoopsJoinTheirStartWithoutASeam) {
   }
 }
 
+// What every generated file must be for the mixer: no DC offset (|mean| below
+// 1 % of full scale on each channel) and its loudest sample at -1 dBFS or
+// below, the tracks measured as the game's decoder hears them.
+struct Level { double dc[2]; double peakDb; };
+
+Level Measure(const std::vector<int16_t>& x, int channels) {
+  Level l{{0, 0}, -200};
+  int peak = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    l.dc[i % channels] += x[i];
+    peak = std::max(peak, std::abs(int(x[i])));
+  }
+  size_t frames = x.size() / channels;
+  for (int c = 0; c < channels; ++c) l.dc[c] /= 32768.0 * frames;
+  if (peak > 0) l.peakDb = 20 * std::log10(peak / 32768.0);
+  return l;
+}
+
+TEST_F(AssetsMusic, EveryFileHasNoDcAndPeaksAtMinusOneDbfsOrBelow) {
+  struct File { std::string name; std::vector<int16_t> samples; int channels; };
+  std::vector<File> files;
+  for (const char* name : {"pshot", "down", "hit", "phit", "1up", "push", "clear"}) {
+    Wav w;
+    ASSERT_TRUE(WavRead(AssetPath(std::string("sound/") + name + ".wav"), w)) << name;
+    files.push_back({std::string(name) + ".wav", w.samples, w.channels});
+  }
+  for (const char* name : {"v_bgm01.mp3", "v_bgm02.mp3", "clear.mp3", "gameover.mp3"})
+    files.push_back({name, Decode(name), 2});
+  for (const File& f : files) {
+    ASSERT_FALSE(f.samples.empty()) << f.name;
+    Level l = Measure(f.samples, f.channels);
+    for (int c = 0; c < f.channels; ++c) EXPECT_LT(std::fabs(l.dc[c]), 0.01) << f.name << " channel " << c;
+    EXPECT_LE(l.peakDb, -1.0) << f.name;
+  }
+}
+
 }  // namespace
