@@ -14,7 +14,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -34,15 +33,13 @@ constexpr float kCeiling = 0.891f;             // -1 dBFS: the limiter's output 
 constexpr int kLimiterLookahead = 64;          // frames (1.5 ms): the gain is down before a peak
 constexpr double kLimiterReleaseSeconds = 0.08; // and comes back up over about this long
 
-std::atomic<int> musicVolume{100};
-std::atomic<int> effectsVolume{100};
-
 // What the device was opened with; the bus works on 16-bit samples only and
 // leaves any other format alone.
 int busChannels = 2;
 bool busIs16Bit = false;
 
-int ChannelVolume() { return (effectsVolume.load() * MIX_MAX_VOLUME + 50) / 100; }
+int PercentToMixer(int percent) { return (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100; }
+int MixerToPercent(int volume) { return (volume * 100 + MIX_MAX_VOLUME / 2) / MIX_MAX_VOLUME; }
 
 // Brings a loaded effect to the bus level.
 void ScaleChunkToBus(Mix_Chunk* chunk)
@@ -114,8 +111,9 @@ void SDLCALL BusMusic(void*, Uint8* stream, int len)
 {
     if (!busIs16Bit)
         return;
+    // The mixer's own music level is the player's music volume here too.
     MusicRender(reinterpret_cast<int16_t*>(stream), len / (2 * busChannels), busChannels,
-                kBusHeadroom * static_cast<float>(musicVolume.load()) / 100.0f);
+                kBusHeadroom * static_cast<float>(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME);
 }
 
 void SDLCALL BusOutput(void*, Uint8* stream, int len)
@@ -223,7 +221,6 @@ int PlayOnFreeChannel(Mix_Chunk* chunk, int loops)
         return channel;
     const int count = Mix_AllocateChannels(-1);
     Mix_AllocateChannels(count * 2);
-    Mix_Volume(-1, ChannelVolume());
     return Mix_PlayChannel(-1, chunk, loops);
 }
 
@@ -303,7 +300,6 @@ bool AudioAcquire()
         return false;
     }
     Mix_AllocateChannels(kFirstChannelCount);
-    Mix_Volume(-1, ChannelVolume());
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
@@ -332,17 +328,12 @@ void AudioRelease()
 
 bool AudioIsOpen() { return audioUsers > 0; }
 
-void AudioSetMusicVolume(int percent) { musicVolume = std::clamp(percent, 0, 100); }
-
-void AudioSetEffectsVolume(int percent)
-{
-    effectsVolume = std::clamp(percent, 0, 100);
-    if (AudioIsOpen())
-        Mix_Volume(-1, ChannelVolume());
-}
-
-int AudioMusicVolume() { return musicVolume; }
-int AudioEffectsVolume() { return effectsVolume; }
+// The mixer keeps both levels: the music's for the music hook, the master
+// level for every effect channel, also those added later.
+void AudioSetMusicVolume(int percent) { Mix_VolumeMusic(PercentToMixer(percent)); }
+void AudioSetEffectsVolume(int percent) { Mix_MasterVolume(PercentToMixer(percent)); }
+int AudioMusicVolume() { return MixerToPercent(Mix_VolumeMusic(-1)); }
+int AudioEffectsVolume() { return MixerToPercent(Mix_MasterVolume(-1)); }
 
 IUnknown* NewPerformance() { return static_cast<IDirectMusicPerformance8*>(new SdlPerformance); }
 IUnknown* NewLoader() { return static_cast<IDirectMusicLoader8*>(new SdlLoader); }

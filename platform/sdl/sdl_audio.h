@@ -17,8 +17,9 @@ void AudioRelease();
 bool AudioIsOpen();
 
 // Master levels of the mix, 0 (silent) to 100 (as designed, the default):
-// the one place where volume settings for music and effects meet the mixer.
-// They apply at once, to what is already playing too.
+// the mixer's music level (Mix_VolumeMusic), which scales the music hook, and
+// its master level (Mix_MasterVolume) over every effect channel. They apply at
+// once, to what is already playing too; set them while the device is open.
 void AudioSetMusicVolume(int percent);
 void AudioSetEffectsVolume(int percent);
 int AudioMusicVolume();

@@ -36,8 +36,9 @@ namespace sdlplat {
 namespace {
 
 // How long before its end a track announces it: room for the message loop to
-// answer (a frame or two, more on a busy machine) plus one mixer buffer.
-constexpr int kEndNoticeMs = 250;
+// answer (a frame or two; on a loaded two-core machine the game was once seen
+// taking over 250 ms) plus one mixer buffer.
+constexpr int kEndNoticeMs = 500;
 
 // One pass of a track in the device's format: interleaved 16-bit samples with
 // the device's channel count and rate.

@@ -278,7 +278,7 @@ TEST_F(MusicSdlTest, EndlessTrackKeepsPlaying)
 // which its end is announced early, so the stop comes before that notice.)
 TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
 {
-    WriteFile("music/long.wav", SquareWav(600, 4000));
+    WriteFile("music/long.wav", SquareWav(1000, 4000));
     ASSERT_EQ(player.Init(window), S_OK);
     ASSERT_EQ(player.Play("music\\long.wav", 1), S_OK);
     RunFor(80);
@@ -290,10 +290,10 @@ TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
     EXPECT_EQ(RunFor(500), 0);
     player.Uninit();
     const Heard h = Output();
-    // 600 ms of track: 26460 loud frames, not the 80 ms before the stop again.
-    EXPECT_NEAR(h.frames, 26460, 26460 / 50);
+    // 1 s of track: 44100 loud frames, not the 80 ms before the stop again.
+    EXPECT_NEAR(h.frames, 44100, 44100 / 50);
     // The stop's silence lies between the first and the last sound.
-    EXPECT_GT(h.SpanMs(), 600 + 250);
+    EXPECT_GT(h.SpanMs(), 1000 + 250);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
@@ -433,6 +433,44 @@ TEST_F(MusicSdlTest, EffectsStartedTogetherOverTheMusicDoNotClip)
         const Heard h = Listen(ReadFile(name + ".raw"));
         EXPECT_GE(h.peak, k.peakAtLeast) << k.effects << " effects";
         EXPECT_LE(h.peak, k.peakAtMost) << k.effects << " effects";
+    }
+}
+
+// The master volumes scale what is heard, music and effects each on its own
+// (set while the device is open, as the player's settings are).
+TEST_F(MusicSdlTest, MasterVolumesScaleMusicAndEffects)
+{
+    struct Case {
+        int music, effects;
+    };
+    WriteFile("sound/fx.wav", SquareWav(300, 8000));
+    WriteFile("music/bed.wav", SquareWav(300, 4000));
+    for (const Case& k : {Case{100, 100}, Case{50, 25}, Case{0, 100}}) {
+        const std::string name = "v" + std::to_string(k.music) + "_" + std::to_string(k.effects);
+        setenv("SDL_DISKAUDIOFILE", (Dir() + "/" + name + "_music.raw").c_str(), 1);
+        {
+            CMP3Play p;
+            std::swap(p, player);
+            ASSERT_EQ(player.Init(window), S_OK);
+            ASSERT_EQ(player.Play("music\\bed.wav", 1), S_OK);
+            sdlplat::AudioSetMusicVolume(k.music);
+            EXPECT_EQ(sdlplat::AudioMusicVolume(), k.music);
+            EXPECT_EQ(RunFor(5000, 1), 1);
+            RunFor(400);
+            player.Uninit();
+        }
+        setenv("SDL_DISKAUDIOFILE", (Dir() + "/" + name + "_fx.raw").c_str(), 1);
+        {
+            CSound sound(window);
+            sdlplat::AudioSetEffectsVolume(k.effects);
+            EXPECT_EQ(sdlplat::AudioEffectsVolume(), k.effects);
+            EXPECT_EQ(sound.SoundPlayWavMulti("sound\\fx.wav", 1), 0);
+            WaitForChannels();
+        }
+        sdlplat::AudioSetMusicVolume(100);
+        sdlplat::AudioSetEffectsVolume(100);
+        EXPECT_NEAR(Listen(ReadFile(name + "_music.raw")).peak, 4000 * k.music / 100, 60) << name;
+        EXPECT_NEAR(Listen(ReadFile(name + "_fx.raw")).peak, 8000 * k.effects / 100, 60) << name;
     }
 }
 
