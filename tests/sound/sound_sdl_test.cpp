@@ -237,6 +237,17 @@ protected:
         }
         return events;
     }
+    // Runs the message loop until the track has played out (bounded: the disk
+    // driver runs in real time at best), then lets the last buffer reach the
+    // file. The end is announced before it is heard, so the last event alone
+    // does not mean the track has been heard to its end.
+    void RunUntilTheMusicEnds()
+    {
+        const Uint32 end = SDL_GetTicks() + 5000;
+        while (sdlplat::MusicIsPlaying() && SDL_GetTicks() < end)
+            RunFor(10);
+        SDL_Delay(60);
+    }
     CMP3Play player;
 };
 
@@ -256,6 +267,7 @@ TEST_F(MusicSdlTest, TrackPlaysTheAskedNumberOfTimes)
         EXPECT_EQ(RunFor(5000, k.plays), k.plays) << "loopcount " << k.loopcount;
         // No further play follows the last one.
         EXPECT_EQ(RunFor(300), 0) << "loopcount " << k.loopcount;
+        RunUntilTheMusicEnds();
         EXPECT_FALSE(sdlplat::MusicIsPlaying()) << "loopcount " << k.loopcount;
         player.Uninit();
         // The performance-less player closed the device with its graph.
@@ -288,6 +300,7 @@ TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
     ASSERT_EQ(player.Play(), S_OK);
     EXPECT_EQ(RunFor(5000, 1), 1);
     EXPECT_EQ(RunFor(500), 0);
+    RunUntilTheMusicEnds();
     player.Uninit();
     const Heard h = Output();
     // 1 s of track: 44100 loud frames, not the 80 ms before the stop again.
@@ -391,6 +404,7 @@ TEST_F(MusicSdlTest, RepeatsJoinWithoutSilence)
         ASSERT_EQ(player.Play((std::string("music\\") + file).c_str(), 3), S_OK);
         EXPECT_EQ(RunFor(8000, 3), 3) << file;
         EXPECT_EQ(RunFor(600), 0) << file;
+        RunUntilTheMusicEnds();
         player.Uninit();
         const std::string raw = ReadFile(std::string(file) + ".raw");
         // No gap of more than 2 ms (88 frames) anywhere between the first and last sound.
@@ -456,7 +470,7 @@ TEST_F(MusicSdlTest, MasterVolumesScaleMusicAndEffects)
             sdlplat::AudioSetMusicVolume(k.music);
             EXPECT_EQ(sdlplat::AudioMusicVolume(), k.music);
             EXPECT_EQ(RunFor(5000, 1), 1);
-            RunFor(400);
+            RunUntilTheMusicEnds();
             player.Uninit();
         }
         setenv("SDL_DISKAUDIOFILE", (Dir() + "/" + name + "_fx.raw").c_str(), 1);
