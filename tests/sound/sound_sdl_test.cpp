@@ -336,14 +336,16 @@ TEST_F(MusicSdlTest, NewTrackCutsTheOldOneAtOnce)
     EXPECT_LT(lastF, firstG);
 }
 
+// A graph torn down mid-track posts nothing afterwards: not its end notice
+// (due 500 ms before the end of this 1 s track) and nothing from the teardown.
 TEST_F(MusicSdlTest, TornDownGraphPostsNothing)
 {
+    WriteFile("music/long.wav", SquareWav(1000, 4000));
     ASSERT_EQ(player.Init(window), S_OK);
-    ASSERT_EQ(player.Play("music\\f.wav", 0), S_OK);
+    ASSERT_EQ(player.Play("music\\long.wav", 0), S_OK);
     RunFor(50);
-    // Halting the mixer calls its finished hook at once: no event may follow.
     player.Cleanup();
-    EXPECT_EQ(RunFor(400), 0);
+    EXPECT_EQ(RunFor(1200), 0);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
