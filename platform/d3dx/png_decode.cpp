@@ -1,8 +1,6 @@
 // PNG decoding through libpng from a memory buffer, errors by longjmp.
 #include "png_decode.h"
 
-#include "winpath.h"
-
 #include <png.h>
 
 #include <csetjmp>
@@ -121,26 +119,6 @@ bool PngDecode(const uint8_t* data, size_t size, Image* out)
         const uint8_t* p = &rgba[i * 4];
         out->argb[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
-    return true;
-}
-
-bool PngReadFile(const char* name, std::vector<uint8_t>* bytes)
-{
-    FILE* f = WinFileOpen(name, "rb");
-    if (f == nullptr)
-        return false;
-    bytes->clear();
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        // A picture file of this size is no picture of ours.
-        if (bytes->size() + n > (size_t{256} << 20)) {
-            std::fclose(f);
-            return false;
-        }
-        bytes->insert(bytes->end(), buffer, buffer + n);
-    }
-    std::fclose(f);
     return true;
 }
 
