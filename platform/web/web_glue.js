@@ -1,0 +1,402 @@
+// The page's side of the web backend, run inside quilzold.js before the game
+// starts: the clock and the wait of the message loop, the canvas, pictures of
+// chosen frames, Web Audio, PNG decoding and inflating through the libraries
+// the page loaded (window.qzLibs), and the player's files in IndexedDB.
+
+Module.qzStart = performance.now();
+Module.qzNow = function() { return performance.now() - Module.qzStart; };
+
+// The message loop's wait until page time `deadline`. A long wait sleeps on a
+// timer (scheduler.postTask: setTimeout is held to 4 ms once nested) set a
+// little early, as timers wake late; a short one yields to the browser
+// through a message, which comes back at once. Module.qzWake ends the wait
+// at once (closing the page).
+Module.qzYield = new MessageChannel();
+Module.qzWaitUntil = function(deadline, wakeUp) {
+  var delay = deadline - Module.qzNow();
+  var done = false;
+  var wake = function() {
+    if (done) return;
+    done = true;
+    Module.qzWake = null;
+    wakeUp();
+  };
+  Module.qzWake = wake;
+  if (delay > 2.5 && typeof scheduler !== 'undefined' && scheduler.postTask) {
+    scheduler.postTask(wake, {delay: delay - 2});
+  } else if (delay > 5) {
+    setTimeout(wake, delay - 5);
+  } else {
+    Module.qzYield.port1.onmessage = wake;
+    Module.qzYield.port2.postMessage(0);
+  }
+};
+
+Module.qzCloseRequested = false;
+Module.qzTakeCloseRequest = function() {
+  var asked = Module.qzCloseRequested;
+  Module.qzCloseRequested = false;
+  return asked ? 1 : 0;
+};
+
+Module.qzSetCaption = function(text) { if (Module.onCaption) Module.onCaption(text); };
+Module.qzShowMessage = function(caption, text) { if (Module.onMessage) Module.onMessage(caption, text); };
+Module.qzShowCursor = function(on) {
+  if (Module.canvas) Module.canvas.style.cursor = on ? 'default' : 'none';
+};
+
+// ---- Frames ----
+
+Module.qzFrame = 0;
+Module.qzShotPictures = {};
+Module.qzShowFrame = function(rgba, frame) {
+  var canvas = Module.canvas;
+  if (!Module.qzContext) {
+    // Opaque, so the bytes we put are the bytes shown and read back.
+    Module.qzContext = canvas.getContext('2d', {alpha: false});
+    Module.qzImage = Module.qzContext.createImageData(640, 480);
+  }
+  Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  Module.qzContext.putImageData(Module.qzImage, 0, 0);
+  Module.qzFrame = frame;
+  if (Module.qzShots && Module.qzShots.indexOf(frame) >= 0)
+    Module.qzShotPictures[frame] = Module.qzContext.getImageData(0, 0, 640, 480).data.slice();
+  // The game saves some files while it runs (the ranking after a game-over
+  // entry): a changed file goes to storage within half a second.
+  if (frame % 30 === 0) Module.qzStore.saveIfChanged();
+  if (Module.onFrame) Module.onFrame(frame);
+};
+
+// ---- Sound ----
+
+Module.qzAudio = {
+  context: null,
+  items: [],
+  available: function() {
+    if (this.context) return true;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return false;
+    try {
+      this.context = new Context();
+    } catch (e) {
+      return false;
+    }
+    return true;
+  },
+  // Browsers start sound only after the player has touched the page.
+  resume: function() {
+    if (this.context && this.context.state === 'suspended') this.context.resume();
+  },
+  load: function(path) {
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return -1;
+    }
+    var item = {buffer: null, waiting: [], sources: [], offset: 0, startedAt: 0, track: null};
+    var id = this.items.length;
+    this.items.push(item);
+    var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    this.context.decodeAudioData(copy).then(function(buffer) {
+      item.buffer = buffer;
+      var waiting = item.waiting;
+      item.waiting = [];
+      waiting.forEach(function(f) { f(); });
+    }, function() { item.waiting = []; });
+    return id;
+  },
+  free: function(id) {
+    var item = this.items[id];
+    if (!item) return;
+    this.stopSound(id);
+    this.musicStop(id);
+    this.items[id] = null;
+  },
+  play: function(id, loop) {
+    var item = this.items[id], self = this;
+    if (!item) return;
+    if (!item.buffer) {
+      item.waiting.push(function() { self.play(id, loop); });
+      return;
+    }
+    var source = this.context.createBufferSource();
+    source.buffer = item.buffer;
+    source.loop = loop;
+    source.connect(this.context.destination);
+    source.onended = function() {
+      var i = item.sources.indexOf(source);
+      if (i >= 0) item.sources.splice(i, 1);
+    };
+    item.sources.push(source);
+    source.start();
+  },
+  stopSound: function(id) {
+    var item = this.items[id];
+    if (!item) return;
+    item.waiting = [];
+    item.sources.forEach(function(s) { s.onended = null; s.stop(); });
+    item.sources = [];
+  },
+  stopAllSounds: function() {
+    for (var id = 0; id < this.items.length; ++id)
+      if (this.items[id] && this.items[id].sources.length) this.stopSound(id);
+  },
+  musicRun: function(id) {
+    var item = this.items[id], self = this;
+    if (!item || item.track) return;
+    if (!item.buffer) {
+      item.waiting = [function() { self.musicRun(id); }];
+      return;
+    }
+    var source = this.context.createBufferSource();
+    source.buffer = item.buffer;
+    source.connect(this.context.destination);
+    var offset = item.offset < item.buffer.duration ? item.offset : 0;
+    item.startedAt = this.context.currentTime - offset;
+    item.track = source;
+    source.onended = function() {
+      if (item.track !== source) return;
+      item.track = null;
+      item.offset = 0;
+      Module._qz_music_ended(id);
+    };
+    source.start(0, offset);
+  },
+  musicStop: function(id) {
+    var item = this.items[id];
+    if (!item) return;
+    item.waiting = [];
+    if (!item.track) return;
+    var source = item.track;
+    item.track = null;
+    item.offset = this.context.currentTime - item.startedAt;
+    source.stop();
+  },
+  musicRewind: function(id) {
+    var item = this.items[id];
+    if (!item) return;
+    item.offset = 0;
+    if (item.track) {
+      this.musicStop(id);
+      item.offset = 0;
+      this.musicRun(id);
+    }
+  }
+};
+
+// ---- Pictures and compressed data ----
+
+// Expands a decoded PNG as libpng does for the desktop build: palette and grey
+// to RGB, 16 bits to their high byte, tRNS to alpha, opaque alpha added.
+Module.qzDecodePng = function(bytes, out, width, height) {
+  var png;
+  try {
+    png = window.qzLibs.decodePng(bytes);
+  } catch (e) {
+    return false;
+  }
+  if (png.width !== width || png.height !== height) return false;
+  var depth = png.depth, channels = png.channels, data = png.data;
+  var palette = png.palette, trns = png.transparency;
+  var rowValues = width * channels;
+  var rowBytes = Math.ceil(rowValues * depth / 8);
+  var maxValue = (1 << depth) - 1;
+  var words = new Uint32Array(width * height);
+  // The value of sample i of row y, at the file's depth.
+  var sample = depth >= 8 ? function(y, i) { return data[y * rowValues + i]; } : function(y, i) {
+    var bit = i * depth;
+    var byte = data[y * rowBytes + (bit >> 3)];
+    return (byte >> (8 - depth - (bit & 7))) & maxValue;
+  };
+  var to8 = depth === 16 ? function(v) { return v >> 8; } :
+            depth === 8 ? function(v) { return v; } : function(v) { return v * 255 / maxValue; };
+  for (var y = 0; y < height; ++y) {
+    for (var x = 0; x < width; ++x) {
+      var r, g, b, a = 255, i = x * channels;
+      if (palette) {
+        var entry = palette[sample(y, i)];
+        if (!entry) return false;
+        r = entry[0]; g = entry[1]; b = entry[2];
+        if (entry.length > 3) a = entry[3];
+      } else if (channels <= 2) {
+        var v = sample(y, i);
+        if (trns && trns.length === 1 && channels === 1 && v === trns[0]) a = 0;
+        r = g = b = to8(v);
+        if (channels === 2) a = to8(sample(y, i + 1));
+      } else {
+        var rv = sample(y, i), gv = sample(y, i + 1), bv = sample(y, i + 2);
+        if (trns && trns.length === 3 && channels === 3 && rv === trns[0] && gv === trns[1] && bv === trns[2]) a = 0;
+        r = to8(rv); g = to8(gv); b = to8(bv);
+        if (channels === 4) a = to8(sample(y, i + 3));
+      }
+      words[y * width + x] = ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
+    }
+  }
+  HEAPU32.set(words, out >> 2);
+  return true;
+};
+
+// Inflates a zlib stream, keeping at most cap bytes: the length, -1 for a
+// damaged or unfinished stream, -2 for a longer one.
+Module.qzInflate = function(bytes, cap) {
+  var chunks = [], total = 0, ended = false;
+  try {
+    var inflater = new window.qzLibs.Unzlib(function(chunk, final) {
+      total += chunk.length;
+      if (total <= cap) chunks.push(chunk);
+      if (final) ended = true;
+    });
+    inflater.push(bytes, true);
+  } catch (e) {
+    return -1;
+  }
+  if (!ended) return -1;
+  if (total > cap) return -2;
+  var result = new Uint8Array(total), at = 0;
+  chunks.forEach(function(c) { result.set(c, at); at += c.length; });
+  Module.qzInflated = result;
+  return total;
+};
+Module.qzInflateTake = function(out) {
+  HEAPU8.set(Module.qzInflated, out);
+  Module.qzInflated = null;
+};
+
+// ---- The player's files ----
+
+// ranking.qzr, disp.ini and key.ini live in IndexedDB, read into the game's
+// folder before it starts and written back in one transaction (all or
+// nothing) whenever the game has saved. A page going away cannot wait for
+// IndexedDB (its transaction is dropped with the page), so the files then
+// also go into localStorage as one item, written synchronously; each copy
+// carries the time it was made and the newer one is read at the next start.
+Module.qzStore = {
+  names: ['ranking.qzr', 'disp.ini', 'key.ini'],
+  key: 'quilzold-files',
+  db: null,
+  open: function() {
+    return new Promise(function(resolve, reject) {
+      var request = indexedDB.open('quilzold', 1);
+      request.onupgradeneeded = function() { request.result.createObjectStore('files'); };
+      request.onsuccess = function() { resolve(request.result); };
+      request.onerror = function() { reject(request.error); };
+    });
+  },
+  readFiles: function() {
+    var files = {};
+    this.names.forEach(function(name) {
+      try {
+        files[name] = FS.readFile('/' + name);
+      } catch (e) {}
+    });
+    return files;
+  },
+  // The copy kept at the page's last exit: {stamp, files: {name: base64}}.
+  readExitCopy: function() {
+    try {
+      var copy = JSON.parse(localStorage.getItem(this.key));
+      if (!copy || typeof copy.stamp !== 'number' || typeof copy.files !== 'object') return null;
+      var files = {};
+      Object.keys(copy.files).forEach(function(name) {
+        var text = atob(copy.files[name]), bytes = new Uint8Array(text.length);
+        for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        files[name] = bytes;
+      });
+      return {stamp: copy.stamp, files: files};
+    } catch (e) {
+      return null;
+    }
+  },
+  load: function() {
+    var self = this;
+    addRunDependency('qz-store');
+    var finish = function(stored) {
+      var exitCopy = self.readExitCopy();
+      var chosen = exitCopy && (!stored || exitCopy.stamp > stored.stamp) ? exitCopy : stored;
+      if (chosen)
+        self.names.forEach(function(name) {
+          if (chosen.files[name] instanceof Uint8Array) FS.writeFile('/' + name, chosen.files[name]);
+        });
+      self.saveIfChanged();
+      removeRunDependency('qz-store');
+    };
+    if (typeof indexedDB === 'undefined') { finish(null); return; }
+    this.open().then(function(db) {
+      self.db = db;
+      var get = db.transaction('files', 'readonly').objectStore('files').get('all');
+      get.onsuccess = function() { finish(get.result || null); };
+      get.onerror = function() { finish(null); };
+    }, function() { finish(null); });
+  },
+  stamps: {},
+  saveIfChanged: function() {
+    var changed = false, self = this;
+    this.names.forEach(function(name) {
+      var stamp = 0;
+      try {
+        stamp = FS.stat('/' + name).mtime.getTime();
+      } catch (e) {}
+      if (stamp !== (self.stamps[name] || 0)) changed = true;
+      self.stamps[name] = stamp;
+    });
+    if (changed) this.save();
+  },
+  // All files in one record: one put, so never half of them.
+  save: function() {
+    if (!this.db) return;
+    var tx = this.db.transaction('files', 'readwrite');
+    tx.objectStore('files').put({stamp: Date.now(), files: this.readFiles()}, 'all');
+    tx.oncomplete = function() { Module.qzSaved = (Module.qzSaved || 0) + 1; if (Module.onSaved) Module.onSaved(); };
+  },
+  saveAtExit: function() {
+    var files = this.readFiles(), encoded = {};
+    Object.keys(files).forEach(function(name) {
+      var bytes = files[name], text = '';
+      for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+      encoded[name] = btoa(text);
+    });
+    try {
+      localStorage.setItem(this.key, JSON.stringify({stamp: Date.now(), files: encoded}));
+    } catch (e) {}
+    this.save();
+  }
+};
+
+Module.qzGameEnded = function(code) {
+  Module.qzEnded = true;
+  Module.qzStore.save();
+  if (Module.onEnded) Module.onEnded(code);
+};
+
+// Closing the tab: the game is asked to close and, the wait ended at once,
+// runs its normal shutdown (which writes the ranking) before the handler
+// returns; the files then go to storage.
+Module.qzPageHidden = function() {
+  if (!Module.qzEnded) {
+    Module.qzCloseRequested = true;
+    if (Module.qzWake) Module.qzWake();
+  }
+  Module.qzStore.saveAtExit();
+};
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() { Module.qzStore.load(); });
+if (Module.qzScriptUrl) {
+  Module.preRun.push(function() {
+    addRunDependency('qz-script');
+    fetch(Module.qzScriptUrl).then(function(r) {
+      if (!r.ok) throw new Error(r.status);
+      return r.text();
+    }).then(function(text) {
+      Module.qzScriptText = text;
+      removeRunDependency('qz-script');
+    }, function(e) {
+      Module.qzShowMessage('script', 'cannot load ' + Module.qzScriptUrl + ': ' + e);
+    });
+  });
+}
+window.addEventListener('pagehide', function() { Module.qzPageHidden(); });
+['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
+  window.addEventListener(type, function() { Module.qzAudio.resume(); }, true);
+});

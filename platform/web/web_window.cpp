@@ -1,0 +1,364 @@
+// The window system in a web page: the canvas is the game's one window. Key,
+// mouse and focus events of the page become window messages in order; an
+// empty queue hands control back to the browser until the clock's next tick.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "web_internal.h"
+#include "winpath.h"
+
+// The page's side (web_glue.js): the clock, the wait and the window's caption.
+EM_JS(double, qz_now, (), { return Module.qzNow(); });
+EM_JS(void, qz_wait_until, (double deadline), {
+    Asyncify.handleSleep(function(wakeUp) { Module.qzWaitUntil(deadline, wakeUp); });
+});
+EM_JS(void, qz_set_caption, (const char* text), { Module.qzSetCaption(UTF8ToString(text)); });
+EM_JS(void, qz_show_message, (const char* caption, const char* text), {
+    Module.qzShowMessage(UTF8ToString(caption), UTF8ToString(text));
+});
+EM_JS(int, qz_take_close_request, (), { return Module.qzTakeCloseRequest(); });
+EM_JS(void, qz_show_cursor, (int on), { Module.qzShowCursor(on); });
+
+namespace webplat {
+
+namespace {
+
+Window mainWindow;
+bool windowCreated = false;
+std::map<std::string, WNDCLASSA> classes;
+std::deque<MSG> queue;
+unsigned char keyboard[256];
+
+HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
+bool cursorShown = true;
+
+WPARAM MouseKeyFlags(const EmscriptenMouseEvent* e)
+{
+    WPARAM flags = 0;
+    if (e->buttons & 1)
+        flags |= MK_LBUTTON;
+    if (e->buttons & 2)
+        flags |= MK_RBUTTON;
+    if (e->buttons & 4)
+        flags |= MK_MBUTTON;
+    if (e->shiftKey)
+        flags |= MK_SHIFT;
+    if (e->ctrlKey)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// The canvas is shown scaled (aspect kept) by the page: a point of it in CSS
+// pixels lands on the back buffer in proportion.
+LPARAM MousePosition(const EmscriptenMouseEvent* e)
+{
+    double w = 640, h = 480;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    const int x = w > 0 ? static_cast<int>(e->targetX * 640 / w) : static_cast<int>(e->targetX);
+    const int y = h > 0 ? static_cast<int>(e->targetY * 480 / h) : static_cast<int>(e->targetY);
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
+{
+    const int vk = CodeToVirtualKey(e->code);
+    const unsigned char dik = CodeToDik(e->code);
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (dik != 0)
+        keyboard[dik] = down ? 0x80 : 0;
+    if (vk == 0)
+        return EM_FALSE;
+    // Alt and F10 make system keys, as on the desktop; Alt+F4 closes.
+    const bool system = e->altKey || vk == VK_F10 || vk == VK_MENU;
+    LPARAM lParam = 1 | (static_cast<LPARAM>(dik & 0x7F) << 16) | ((dik & 0x80) ? (LPARAM{1} << 24) : 0);
+    if (down && e->repeat)
+        lParam |= LPARAM{1} << 30;
+    if (!down)
+        lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    Enqueue(down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP), static_cast<WPARAM>(vk),
+            lParam);
+    // The browser keeps the keys a player expects of it (reload, full screen,
+    // developer tools); the game's keys do not scroll the page.
+    return vk == VK_F5 || vk == VK_F11 || vk == VK_F12 ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*)
+{
+    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    UINT message = 0;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        Enqueue(WM_SETCURSOR, reinterpret_cast<WPARAM>(ToHandle(&mainWindow)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        message = WM_MOUSEMOVE;
+    } else if (e->button == 0) {
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    } else if (e->button == 2) {
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    }
+    if (message != 0)
+        Enqueue(message, MouseKeyFlags(e), MousePosition(e));
+    return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*)
+{
+    const bool focused = type == EMSCRIPTEN_EVENT_FOCUS;
+    if (focused == mainWindow.focused)
+        return EM_FALSE;
+    mainWindow.focused = focused;
+    // Keys released while the page had no focus never reach it.
+    if (!focused)
+        std::memset(keyboard, 0, sizeof keyboard);
+    Enqueue(WM_ACTIVATE, MAKELPARAM(focused ? WA_ACTIVE : WA_INACTIVE, 0), 0);
+    return EM_FALSE;
+}
+
+void ListenToPage()
+{
+    const char* const page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(page, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(page, nullptr, EM_TRUE, OnKey);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_focus_callback(page, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(page, nullptr, EM_TRUE, OnFocus);
+}
+
+} // namespace
+
+Window* MainWindow() { return windowCreated ? &mainWindow : nullptr; }
+HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
+
+namespace {
+Window* FromHandle(HWND hwnd)
+{
+    return hwnd == reinterpret_cast<HWND>(&mainWindow) && windowCreated ? &mainWindow : nullptr;
+}
+} // namespace
+
+const unsigned char* KeyboardState() { return keyboard; }
+
+void Enqueue(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG m{};
+    m.hwnd = ToHandle(&mainWindow);
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = NowMs();
+    queue.push_back(m);
+}
+
+DWORD NowMs()
+{
+    // The page's clock in whole milliseconds, counted from 1.
+    return static_cast<DWORD>(static_cast<uint64_t>(qz_now())) + 1;
+}
+
+namespace {
+DWORD frameStart = 0;
+DWORD frameInterval = 0;
+// A key may change the pacing (F2, F8): the wait then assumes nothing.
+bool messageSinceFrame = false;
+} // namespace
+
+void FrameStarted()
+{
+    const DWORD now = NowMs();
+    frameInterval = frameStart != 0 ? now - frameStart : 0;
+    frameStart = now;
+    messageSinceFrame = false;
+}
+
+void WaitForNextMillisecond()
+{
+    // The next tick of the clock, or, while frames come at the designed pace
+    // (16 or 17 ms apart), the earliest time the next one can be due: nothing
+    // changes for the game before then but the messages it will find queued.
+    // The page waits with a timer where the wait is long and yields without
+    // one for the last stretch, as its timers wake a millisecond or two late
+    // and a late frame is never caught up.
+    const DWORD now = NowMs();
+    DWORD target = now + 1;
+    const bool paced = frameInterval >= 16 && frameInterval < 100 && !messageSinceFrame;
+    if (paced && now - frameStart < 100 && frameStart + 16 > target)
+        target = frameStart + 16;
+    // The clock reads floor(t) + 1 at page time t.
+    qz_wait_until(static_cast<double>(target - 1));
+}
+
+} // namespace webplat
+
+using namespace webplat;
+
+ATOM RegisterClassA(const WNDCLASSA* wc)
+{
+    if (wc == nullptr || wc->lpszClassName == nullptr)
+        return 0;
+    classes[wc->lpszClassName] = *wc;
+    return static_cast<ATOM>(classes.size());
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                     LPVOID)
+{
+    auto cls = classes.find(className != nullptr ? className : "");
+    if (cls == classes.end() || windowCreated)
+        return nullptr;
+    mainWindow.proc = cls->second.lpfnWndProc;
+    mainWindow.classCursor = cls->second.hCursor;
+    qz_set_caption(windowName != nullptr ? windowName : "");
+    ListenToPage();
+    windowCreated = true;
+    return ToHandle(&mainWindow);
+}
+
+BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
+{
+    // The page closing (or the player leaving it) asks the game to end through
+    // its normal shutdown, which saves the ranking.
+    if (qz_take_close_request())
+        Enqueue(WM_CLOSE, 0, 0);
+    if (queue.empty()) {
+        WaitForNextMillisecond();
+        return FALSE;
+    }
+    *msg = queue.front();
+    if (removeMsg & PM_REMOVE)
+        queue.pop_front();
+    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+        messageSinceFrame = true;
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    Window* w = FromHandle(msg->hwnd);
+    if (w == nullptr || w->proc == nullptr)
+        return 0;
+    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+    Window* w = FromHandle(hwnd);
+    switch (msg) {
+    case WM_SETCURSOR:
+        if (w != nullptr)
+            SetCursor(w->classCursor);
+        return TRUE;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4)
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL PostMessageA(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // One thread here: the music's notice joins the queue directly.
+    Enqueue(msg, wParam, lParam);
+    return TRUE;
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
+    if (FromHandle(hwnd) == nullptr)
+        return FALSE;
+    qz_set_caption(text != nullptr ? text : "");
+    return TRUE;
+}
+
+// The page places and sizes the canvas; the game's placement means nothing there.
+BOOL SetWindowPos(HWND hwnd, HWND, int, int, int, int, UINT) { return FromHandle(hwnd) != nullptr ? TRUE : FALSE; }
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN:
+        return 640;
+    case SM_CYSCREEN:
+        return 480;
+    default:
+        // No frame around the canvas: the game's outer size is its client size.
+        return 0;
+    }
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    Window* w = FromHandle(hwnd);
+    HWND previous = mainWindow.captured ? ToHandle(&mainWindow) : nullptr;
+    if (w != nullptr)
+        w->captured = true;
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    mainWindow.captured = false;
+    return TRUE;
+}
+
+HWND GetCapture() { return mainWindow.captured ? ToHandle(&mainWindow) : nullptr; }
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const bool wasShown = cursorShown;
+    cursorShown = cursor != nullptr;
+    if (cursorShown != wasShown)
+        qz_show_cursor(cursorShown ? 1 : 0);
+    return wasShown ? kArrowCursor : nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return kArrowCursor; }
+HICON LoadIconA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(const_cast<char*>(name)); }
+HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(object + 1)); }
+BOOL ValidateRect(HWND, const RECT*) { return TRUE; }
+HWND SetActiveWindow(HWND hwnd) { return hwnd; }
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
+{
+    // Shown over the page; the game goes on (and usually ends) at once.
+    qz_show_message(caption != nullptr ? caption : "", text != nullptr ? text : "");
+    return IDOK;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) { return unlink(WinPathToNative(fileName).c_str()) == 0 ? TRUE : FALSE; }
+
+EM_JS(void, qz_process_exit, (int code), { Module.qzGameEnded(code); });
+
+void ExitProcess(UINT exitCode)
+{
+    // What the game saved on its way out (the ranking) goes to storage first.
+    qz_process_exit(static_cast<int>(exitCode));
+    exit(static_cast<int>(exitCode));
+}
+
+DWORD timeGetTime() { return webplat::NowMs(); }
+
+MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT)
+{
+    if (caps == nullptr)
+        return TIMERR_NOCANDO;
+    caps->wPeriodMin = 1;
+    caps->wPeriodMax = 1000000;
+    return TIMERR_NOERROR;
+}
+
+MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
+MMRESULT timeEndPeriod(UINT) { return TIMERR_NOERROR; }
+
+// The game never sleeps itself; a wait here would stall the page.
+void Sleep(DWORD) {}

@@ -1,0 +1,144 @@
+// The web page in headless Chromium, driven through puppeteer-core:
+//  - the page loads, plays the logo and reaches the title, whose picture at
+//    frame TITLE equals the desktop CPU path's (no input in either);
+//  - the reference game replayed through ?script= ends with the same ranking
+//    bytes as quilzold-replay, and its busy stage frame equals the desktop's;
+//  - the ranking is back after a reload (IndexedDB);
+//  - a page closed mid-game still saves (its shutdown runs as the page goes).
+// Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+
+const [npmDir, dist, scriptFile, nativeShots, replayRanking] = process.argv.slice(2);
+const require = createRequire(path.join(npmDir, 'package.json'));
+const puppeteer = require('puppeteer-core');
+const { decode } = await import(pathToFileURL(path.join(npmDir, 'node_modules/fast-png/lib/index.js')).href);
+
+export const TITLE = 300, BUSY = 2068;
+let failures = 0;
+function check(what, ok, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${!ok && detail ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+}
+
+// A static server for the page and the script.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.txt': 'text/plain' };
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, 'http://x');
+  const file = url.pathname === '/script.txt' ? scriptFile
+    : path.join(dist, path.normalize(url.pathname === '/' ? '/index.html' : url.pathname));
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.end(data);
+  });
+});
+await new Promise(r => server.listen(0, '127.0.0.1', r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const profiles = [];
+async function launch() {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
+  profiles.push(userDataDir);
+  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir,
+    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
+}
+async function open(browser, query) {
+  const page = await browser.newPage();
+  page.on('pageerror', e => console.log('page error:', e.message));
+  await page.goto(base + query, { waitUntil: 'load' });
+  return page;
+}
+async function waitFor(page, test, seconds, arg) {
+  for (let i = 0; i < seconds * 10; ++i) {
+    if (await page.evaluate(test, arg)) return true;
+    await new Promise(r => setTimeout(r, 100));
+  }
+  return false;
+}
+const readRanking = page => page.evaluate(() => {
+  try { return Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return null; }
+});
+const shot = (page, frame) => page.evaluate(f => {
+  const p = Module.qzShotPictures[f];
+  return p ? Array.from(p) : null;
+}, frame);
+
+// RGB of the canvas against the desktop's picture; the frame-rate digits
+// (x 610-639, y 464-479) show each run's own clock and are left out.
+function compare(name, rgba, pngFile) {
+  if (!rgba) return check(`${name}: the page kept its picture`, false);
+  const png = decode(fs.readFileSync(pngFile));
+  let differ = 0, first = '';
+  for (let y = 0; y < 480; ++y)
+    for (let x = 0; x < 640; ++x) {
+      if (x >= 610 && y >= 464) continue;
+      const i = (y * 640 + x) * 4, j = (y * 640 + x) * png.channels;
+      for (let c = 0; c < 3; ++c)
+        if (rgba[i + c] !== png.data[j + c]) {
+          if (!differ) first = `first at ${x},${y}: page ${rgba.slice(i, i + 3)} desktop ${Array.from(png.data.slice(j, j + 3))}`;
+          differ++;
+          break;
+        }
+    }
+  check(`${name}: the canvas equals the desktop CPU path's frame pixel for pixel`, differ === 0,
+    `${differ} pixels differ, ${first}`);
+}
+
+try {
+  const browser = await launch();
+  // The logo and the title, nobody at the keys.
+  let page = await open(browser, `?report&fast&shots=${TITLE}`);
+  check('the page loads and draws its first frame', await waitFor(page, () => Module.qzFrame >= 1, 60));
+  check('the logo plays and the title is drawn', await waitFor(page, f => Module.qzFrame >= f, 60, TITLE), TITLE);
+  compare('title', await shot(page, TITLE), path.join(nativeShots, 'title.png'));
+  await page.close();
+
+  // The reference game, replayed.
+  const started = Date.now();
+  page = await open(browser, `?report&fast&script=script.txt&shots=${BUSY}`);
+  const ended = await waitFor(page, () => Module.qzEnded && Module.qzSaved >= 1, 900);
+  check('the replayed game quits from the title', ended);
+  console.log(`     ${await page.evaluate(() => Module.qzFrame)} frames in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  compare('busy stage', await shot(page, BUSY), path.join(nativeShots, 'stage.png'));
+  const expected = Array.from(fs.readFileSync(replayRanking));
+  const saved = await readRanking(page);
+  check('the ranking file equals quilzold-replay\'s byte for byte', JSON.stringify(saved) === JSON.stringify(expected),
+    saved ? `${saved.length} bytes` : 'no file');
+  await page.close();
+
+  // A new page of the same browser finds it in IndexedDB before the game starts.
+  page = await open(browser, '?report');
+  await waitFor(page, () => Module.qzFrame >= 1, 60);
+  const reloaded = await readRanking(page);
+  check('the ranking survives a reload', JSON.stringify(reloaded) === JSON.stringify(expected),
+    reloaded ? `${reloaded.length} bytes` : 'no file');
+  await page.close();
+  await browser.close();
+
+  // A first visit closed mid-game: the game's shutdown runs as the page goes,
+  // so its ranking file reaches storage.
+  const second = await launch();
+  page = await open(second, '?report');
+  await waitFor(page, () => Module.qzFrame >= 30, 60);
+  const before = await readRanking(page);
+  await page.goto('about:blank');
+  await page.close();
+  page = await open(second, '?report');
+  await waitFor(page, () => Module.qzFrame >= 1, 60);
+  const after = await readRanking(page);
+  check('a page closed mid-game saved its ranking', before === null && after !== null && after.length === 336,
+    `before ${before && before.length}, after ${after && after.length}`);
+  await second.close();
+} catch (e) {
+  check('the browser run', false, e.stack);
+} finally {
+  server.close();
+  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The web build in headless Chromium against the desktop game: builds the page
+# (scripts/web.sh, into WEB_DIR; the first build takes a few minutes), takes
+# the desktop CPU path's pictures of the title and a busy stage of the
+# reference game, the ranking quilzold-replay leaves, then runs web_test.mjs.
+# Skips (77) where emscripten, Chromium, node or npm is missing.
+# Usage: web_test.sh SOURCE_DIR WEB_DIR DIST_DIR QUILZOLD QUILZOLD_REPLAY
+set -u
+if [ -z "${QZ_IN_XVFB:-}" ]; then
+  export QZ_IN_XVFB=1
+  exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$@"
+fi
+src=$1 webdir=$2 dist=$3 game=$4 replay=$5
+for tool in emcmake chromium node npm; do
+  command -v "$tool" >/dev/null || { echo "skip: $tool is not installed (scripts/setup.sh installs it)"; exit 77; }
+done
+script=$src/tests/replay/game_script.txt
+
+# The page's libraries and the test's browser driver.
+mkdir -p "$webdir/npm"
+cp "$src/platform/web/package.json" "$webdir/npm/"
+if [ ! -d "$webdir/npm/node_modules/puppeteer-core" ]; then
+  (cd "$webdir/npm" && npm install --no-audit --no-fund --loglevel=error >/dev/null) || { echo "FAIL npm install"; exit 1; }
+fi
+start=$(date +%s)
+QZ_WEB_BUILD=$webdir QZ_ASSETS_DIR=$dist "$src/scripts/web.sh" > "$webdir/build.log" 2>&1 \
+  || { tail -n 30 "$webdir/build.log"; echo "FAIL the web build"; exit 1; }
+echo "     web build: $(( $(date +%s) - start )) s"
+
+. "$src/tests/game_window/game_lib.sh"
+game_folder "$game" "$dist"
+shots=$work/shots
+mkdir -p "$shots"
+
+# The desktop's pictures: its CPU drawing path, unthrottled (F8) like the page.
+native_shots() { # SCRIPT FRAME:FILE
+  rm -f ranking.qzr
+  local last=${2#*:}
+  start_game env QUILZOLD_RENDERER=cpu QUILZOLD_SCRIPT="$1" QUILZOLD_SHOTS="$2"
+  [ -n "$wid" ] && xdotool key --window "$wid" F8
+  for _ in $(seq 1200); do
+    [ -s "$last" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool key --window "$wid" Escape 2>/dev/null
+  wait_exit 10
+  [ -s "$last" ]
+}
+printf '# nobody at the keys\n' > idle.txt
+native_shots idle.txt "300:$shots/title.png"
+check "the desktop game pictures its title" $?
+native_shots "$script" "2068:$shots/stage.png"
+check "the desktop game pictures the busy stage" $?
+
+mkdir -p replay && (cd replay && for d in image sound music; do ln -s "$dist/$d" "$d"; done &&
+  "$replay" "$script" 100000 >/dev/null)
+check "quilzold-replay leaves a ranking" "$([ -s replay/ranking.qzr ]; echo $?)"
+
+node "$src/tests/web/web_test.mjs" "$webdir/npm" "$webdir/dist" "$script" "$shots" replay/ranking.qzr
+check "the page in headless Chromium" $?
+finish
