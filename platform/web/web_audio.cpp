@@ -18,7 +18,8 @@
 EM_JS(int, qz_audio_available, (), { return Module.qzAudio.available() ? 1 : 0; });
 EM_JS(int, qz_audio_load, (const char* path), { return Module.qzAudio.load(UTF8ToString(path)); });
 EM_JS(void, qz_audio_free, (int id), { Module.qzAudio.free(id); });
-EM_JS(void, qz_sound_play, (int id, int loop), { Module.qzAudio.play(id, loop !== 0); });
+// repeats: extra plays after the first, -1 for ever.
+EM_JS(void, qz_sound_play, (int id, int repeats), { Module.qzAudio.play(id, repeats); });
 EM_JS(void, qz_sound_stop, (int id), { Module.qzAudio.stopSound(id); });
 EM_JS(void, qz_sound_stop_all, (), { Module.qzAudio.stopAllSounds(); });
 EM_JS(void, qz_music_run, (int id), { Module.qzAudio.musicRun(id); });
@@ -132,8 +133,7 @@ public:
             return E_INVALIDARG;
         DWORD repeats = 0;
         segment->GetRepeats(&repeats);
-        // Only "for ever" is used with repeats; a finite count plays once here.
-        qz_sound_play(segment->Id(), repeats == DMUS_SEG_REPEAT_INFINITE ? 1 : 0);
+        qz_sound_play(segment->Id(), repeats == DMUS_SEG_REPEAT_INFINITE ? -1 : static_cast<int>(repeats & 0x7FFFFFFF));
         return S_OK;
     }
     HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override

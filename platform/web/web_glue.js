@@ -72,6 +72,8 @@ Module.qzShowFrame = function(rgba, frame) {
 Module.qzAudio = {
   context: null,
   items: [],
+  // What was heard, for tests: sources started by effects and by tracks.
+  started: {effects: 0, tracks: 0},
   available: function() {
     if (this.context) return true;
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -94,7 +96,7 @@ Module.qzAudio = {
     } catch (e) {
       return -1;
     }
-    var item = {buffer: null, waiting: [], sources: [], offset: 0, startedAt: 0, track: null};
+    var item = {path: path, buffer: null, failed: false, waiting: [], sources: [], offset: 0, startedAt: 0, track: null};
     var id = this.items.length;
     this.items.push(item);
     var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
@@ -103,7 +105,7 @@ Module.qzAudio = {
       var waiting = item.waiting;
       item.waiting = [];
       waiting.forEach(function(f) { f(); });
-    }, function() { item.waiting = []; });
+    }, function() { item.failed = true; item.waiting = []; });
     return id;
   },
   free: function(id) {
@@ -113,23 +115,26 @@ Module.qzAudio = {
     this.musicStop(id);
     this.items[id] = null;
   },
-  play: function(id, loop) {
+  // repeats: extra plays after the first, -1 for ever.
+  play: function(id, repeats) {
     var item = this.items[id], self = this;
     if (!item) return;
     if (!item.buffer) {
-      item.waiting.push(function() { self.play(id, loop); });
+      item.waiting.push(function() { self.play(id, repeats); });
       return;
     }
     var source = this.context.createBufferSource();
     source.buffer = item.buffer;
-    source.loop = loop;
+    source.loop = repeats !== 0;
     source.connect(this.context.destination);
     source.onended = function() {
       var i = item.sources.indexOf(source);
       if (i >= 0) item.sources.splice(i, 1);
     };
     item.sources.push(source);
+    this.started.effects++;
     source.start();
+    if (repeats > 0) source.stop(this.context.currentTime + item.buffer.duration * (repeats + 1));
   },
   stopSound: function(id) {
     var item = this.items[id];
@@ -161,6 +166,7 @@ Module.qzAudio = {
       item.offset = 0;
       Module._qz_music_ended(id);
     };
+    this.started.tracks++;
     source.start(0, offset);
   },
   musicStop: function(id) {

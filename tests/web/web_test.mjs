@@ -106,6 +106,16 @@ try {
   check('the replayed game quits from the title', ended);
   console.log(`     ${await page.evaluate(() => Module.qzFrame)} frames in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   compare('busy stage', await shot(page, BUSY), path.join(nativeShots, 'stage.png'));
+  // Every sound and track the game loaded was decoded by the browser, and the
+  // game's effects and music were started through Web Audio.
+  const audio = await page.evaluate(() => ({
+    loaded: Module.qzAudio.items.filter(i => i).map(i => i.path + (i.buffer ? '' : ' (not decoded)')),
+    started: Module.qzAudio.started }));
+  const undecoded = audio.loaded.filter(p => p.endsWith('(not decoded)'));
+  check('the sounds and tracks decode in the browser', audio.loaded.length >= 8 && undecoded.length === 0,
+    JSON.stringify(audio.loaded));
+  check('effects and music play through Web Audio', audio.started.effects > 100 && audio.started.tracks >= 3,
+    JSON.stringify(audio.started));
   const expected = Array.from(fs.readFileSync(replayRanking));
   const saved = await readRanking(page);
   check('the ranking file equals quilzold-replay\'s byte for byte', JSON.stringify(saved) === JSON.stringify(expected),
