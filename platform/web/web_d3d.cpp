@@ -12,6 +12,7 @@
 #include "d3d8.h"
 #include "device_states.h"
 #include "mem_texture.h"
+#include "pause_picture.h"
 #include "pixel_formats.h"
 #include "platform_common.h"
 #include "sdl_cpu_raster.h"
@@ -28,6 +29,9 @@ using sdlplat::CpuRaster;
 using sdlplat::CpuTexels;
 
 constexpr DWORD kMaxTextureSize = 8192;
+
+// Set by PresentNextAsPausePicture, taken by the next Present.
+bool nextPresentIsPause = false;
 
 // A texture with its level 0 as ARGB words, converted once per change.
 class WebTexture : public memtex::MemTexture {
@@ -143,8 +147,13 @@ public:
             const uint32_t p = argb[i];
             rgba_[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
         }
-        qz_show_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), PresentedFrame());
-        InputFramePresented();
+        // The paused picture is shown but is no game frame: scripts, pictures
+        // and the frame count do not move on.
+        const bool gameFrame = !nextPresentIsPause;
+        nextPresentIsPause = false;
+        qz_show_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), gameFrame ? PresentedFrame() : 0);
+        if (gameFrame)
+            InputFramePresented();
         return D3D_OK;
     }
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3DFORMAT format, D3DPOOL pool,
@@ -310,3 +319,5 @@ public:
 } // namespace webplat
 
 IDirect3D8* Direct3DCreate8(UINT) { return new webplat::WebDirect3D(); }
+
+void PresentNextAsPausePicture() { webplat::nextPresentIsPause = true; }

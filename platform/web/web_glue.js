@@ -58,6 +58,8 @@ Module.qzShowFrame = function(rgba, frame) {
   }
   Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
   Module.qzContext.putImageData(Module.qzImage, 0, 0);
+  // Frame 0: a picture that is no game frame (the paused game).
+  if (frame === 0) return;
   Module.qzFrame = frame;
   if (Module.qzShots && Module.qzShots.indexOf(frame) >= 0)
     Module.qzShotPictures[frame] = Module.qzContext.getImageData(0, 0, 640, 480).data.slice();
