@@ -107,7 +107,12 @@ public:
     {
     }
 
-    HRESULT TestCooperativeLevel() override { return D3D_OK; }
+    HRESULT TestCooperativeLevel() override
+    {
+        // Only a frame asks: the clock reading before this started one.
+        frameWatch.FrameCall();
+        return D3D_OK;
+    }
     UINT GetAvailableTextureMem() override { return 256u << 20; }
     HRESULT GetDirect3D(IDirect3D8**) override { return E_NOTIMPL; }
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override
@@ -149,8 +154,11 @@ public:
         }
         // The paused picture is shown but is no game frame: scripts, pictures
         // and the frame count do not move on.
+        frameWatch.FrameCall();
         const bool gameFrame = !nextPresentIsPause;
         nextPresentIsPause = false;
+        if (!gameFrame)
+            frameWatch.Unsettle();
         qz_show_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), gameFrame ? PresentedFrame() : 0);
         if (gameFrame)
             InputFramePresented();
@@ -182,7 +190,6 @@ public:
     HRESULT EndScene() override { return D3D_OK; }
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override
     {
-        FrameStarted();
         // No depth test is ever drawn with: only the colour is kept.
         if (flags & D3DCLEAR_TARGET)
             cpu_.Clear(count, rects, color);

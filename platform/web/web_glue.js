@@ -6,7 +6,8 @@
 Module.qzStart = performance.now();
 Module.qzNow = function() { return performance.now() - Module.qzStart; };
 
-// The message loop's wait until page time `deadline`. A long wait sleeps on a
+// The message loop's wait until page time `deadline` (0: a turn for the page
+// and straight back). A long wait sleeps on a
 // timer (scheduler.postTask: setTimeout is held to 4 ms once nested) set a
 // little early, as timers wake late; a short one yields to the browser
 // through a message, which comes back at once. Module.qzWake ends the wait

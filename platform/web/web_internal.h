@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com.h"
+#include "sdl_frame_watch.h"
 #include "win32.h"
 
 namespace webplat {
@@ -23,12 +24,9 @@ HWND ToHandle(Window* w);
 // Milliseconds since the page started (never 0 after the first millisecond).
 DWORD NowMs();
 
-// Hands control back to the browser until the next tick of the millisecond
-// clock: events, drawing and audio run meanwhile.
-void WaitForNextMillisecond();
-// Called as the device starts a frame (its Clear): the wait above knows from it
-// when the next frame can be due.
-void FrameStarted();
+// What the idle loop may sleep through, learnt from the clock readings and the
+// device calls only a frame makes (the desktop backend's, compiled here too).
+extern sdlplat::FrameWatch frameWatch;
 
 // Queues a window message (key, mouse, focus, music notice) in arrival order.
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "sdl_frame_watch.h"
 #include "web_internal.h"
 #include "winpath.h"
 
@@ -162,37 +163,22 @@ DWORD NowMs()
     return static_cast<DWORD>(static_cast<uint64_t>(qz_now())) + 1;
 }
 
+sdlplat::FrameWatch frameWatch;
+
 namespace {
-DWORD frameStart = 0;
-DWORD frameInterval = 0;
-// A key may change the pacing (F2, F8): the wait then assumes nothing.
-bool messageSinceFrame = false;
-} // namespace
 
-void FrameStarted()
+void WaitUntilReading(DWORD until)
 {
-    const DWORD now = NowMs();
-    frameInterval = frameStart != 0 ? now - frameStart : 0;
-    frameStart = now;
-    messageSinceFrame = false;
-}
-
-void WaitForNextMillisecond()
-{
-    // The next tick of the clock, or, while frames come at the designed pace
-    // (16 or 17 ms apart), the earliest time the next one can be due: nothing
-    // changes for the game before then but the messages it will find queued.
-    // The page waits with a timer where the wait is long and yields without
-    // one for the last stretch, as its timers wake a millisecond or two late
-    // and a late frame is never caught up.
-    const DWORD now = NowMs();
-    DWORD target = now + 1;
-    const bool paced = frameInterval >= 16 && frameInterval < 100 && !messageSinceFrame;
-    if (paced && now - frameStart < 100 && frameStart + 16 > target)
-        target = frameStart + 16;
     // The clock reads floor(t) + 1 at page time t.
-    qz_wait_until(static_cast<double>(target - 1));
+    qz_wait_until(static_cast<double>(until - 1));
 }
+
+void YieldToPage()
+{
+    qz_wait_until(0);
+}
+
+} // namespace
 
 } // namespace webplat
 
@@ -227,14 +213,23 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
     if (qz_take_close_request())
         Enqueue(WM_CLOSE, 0, 0);
     if (queue.empty()) {
-        WaitForNextMillisecond();
-        return FALSE;
+        // Nothing to do until a message comes or the clock reaches the next
+        // reading that can start a frame (the desktop backend's FrameWatch).
+        // Where the tick should run at once (unthrottled), the page still
+        // gets its turn: it draws, and its events come only then.
+        DWORD until;
+        if (frameWatch.SleepUntil(NowMs(), &until))
+            WaitUntilReading(until);
+        else
+            YieldToPage();
+        if (queue.empty())
+            return FALSE;
     }
     *msg = queue.front();
-    if (removeMsg & PM_REMOVE)
+    if (removeMsg & PM_REMOVE) {
         queue.pop_front();
-    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
-        messageSinceFrame = true;
+        frameWatch.MessageDelivered();
+    }
     return TRUE;
 }
 
@@ -346,7 +341,12 @@ void ExitProcess(UINT exitCode)
     exit(static_cast<int>(exitCode));
 }
 
-DWORD timeGetTime() { return webplat::NowMs(); }
+DWORD timeGetTime()
+{
+    const DWORD now = webplat::NowMs();
+    webplat::frameWatch.ClockRead(now);
+    return now;
+}
 
 MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT)
 {
