@@ -77,6 +77,7 @@ Module.qzAudio = {
   items: [],
   // What was heard, for tests: sources started by effects and by tracks.
   started: {effects: 0, tracks: 0},
+  loaded: [],
   available: function() {
     if (this.context) return true;
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -100,6 +101,7 @@ Module.qzAudio = {
       return -1;
     }
     var item = {path: path, buffer: null, failed: false, waiting: [], sources: [], offset: 0, startedAt: 0, track: null};
+    this.loaded.push(item);
     var id = this.items.length;
     this.items.push(item);
     var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
@@ -380,7 +382,8 @@ Module.qzGameEnded = function(code) {
 
 // Closing the tab: the game is asked to close and, the wait ended at once,
 // runs its normal shutdown (which writes the ranking) before the handler
-// returns; the files then go to storage.
+// returns; the files then go to storage. (Where a browser ends a page without
+// this, the ranking saved at the game-over entry is already stored.)
 Module.qzPageHidden = function() {
   if (!Module.qzEnded) {
     Module.qzCloseRequested = true;
@@ -406,6 +409,11 @@ if (Module.qzScriptUrl) {
   });
 }
 window.addEventListener('pagehide', function() { Module.qzPageHidden(); });
+// A page being hidden may never run again (a closed tab on a phone): what the
+// game has saved goes to storage now, the game itself goes on.
+document.addEventListener('visibilitychange', function() {
+  if (document.visibilityState === 'hidden') Module.qzStore.saveAtExit();
+});
 ['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
   window.addEventListener(type, function() { Module.qzAudio.resume(); }, true);
 });

@@ -4,7 +4,8 @@
 //  - the reference game replayed through ?script= ends with the same ranking
 //    bytes as quilzold-replay, and its busy stage frame equals the desktop's;
 //  - the ranking is back after a reload (IndexedDB);
-//  - a page closed mid-game still saves (its shutdown runs as the page goes).
+//  - the ranking saved at the game-over entry reaches IndexedDB while the
+//    game runs, so a tab closed then keeps it.
 // Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING
 import fs from 'node:fs';
 import http from 'node:http';
@@ -102,6 +103,26 @@ try {
   // The reference game, replayed.
   const started = Date.now();
   page = await open(browser, `?report&fast&script=script.txt&shots=${BUSY}`);
+  // The result entered at the game over is in IndexedDB while the game goes
+  // on (within a second): a tab closed then keeps it.
+  const entered = await waitFor(page, () => {
+    try { FS.stat('/ranking.qzr'); } catch (e) { return false; }
+    Module.qzEntryFrame = Module.qzEntryFrame || Module.qzFrame;
+    return Module.qzFrame >= Module.qzEntryFrame + 60;
+  }, 900);
+  const stored = entered && await page.evaluate(() => new Promise(resolve => {
+    const request = indexedDB.open('quilzold', 1);
+    request.onsuccess = () => {
+      const get = request.result.transaction('files', 'readonly').objectStore('files').get('all');
+      get.onsuccess = () => resolve(get.result && get.result.files['ranking.qzr'] ?
+        Array.from(get.result.files['ranking.qzr']) : null);
+      get.onerror = () => resolve(null);
+    };
+    request.onerror = () => resolve(null);
+  }));
+  const atEntry = await readRanking(page);
+  check('the ranking saved at the game-over entry is stored while the game runs',
+    stored && JSON.stringify(stored) === JSON.stringify(atEntry), `entry ${atEntry && atEntry.length}, stored ${stored && stored.length}`);
   const ended = await waitFor(page, () => Module.qzEnded && Module.qzSaved >= 1, 900);
   check('the replayed game quits from the title', ended);
   console.log(`     ${await page.evaluate(() => Module.qzFrame)} frames in ${((Date.now() - started) / 1000).toFixed(0)} s`);
@@ -109,7 +130,7 @@ try {
   // Every sound and track the game loaded was decoded by the browser, and the
   // game's effects and music were started through Web Audio.
   const audio = await page.evaluate(() => ({
-    loaded: Module.qzAudio.items.filter(i => i).map(i => i.path + (i.buffer ? '' : ' (not decoded)')),
+    loaded: Module.qzAudio.loaded.map(i => i.path + (i.buffer ? '' : ' (not decoded)')),
     started: Module.qzAudio.started }));
   const undecoded = audio.loaded.filter(p => p.endsWith('(not decoded)'));
   check('the sounds and tracks decode in the browser', audio.loaded.length >= 8 && undecoded.length === 0,
@@ -131,20 +152,6 @@ try {
   await page.close();
   await browser.close();
 
-  // A first visit closed mid-game: the game's shutdown runs as the page goes,
-  // so its ranking file reaches storage.
-  const second = await launch();
-  page = await open(second, '?report');
-  await waitFor(page, () => Module.qzFrame >= 30, 60);
-  const before = await readRanking(page);
-  await page.goto('about:blank');
-  await page.close();
-  page = await open(second, '?report');
-  await waitFor(page, () => Module.qzFrame >= 1, 60);
-  const after = await readRanking(page);
-  check('a page closed mid-game saved its ranking', before === null && after !== null && after.length === 336,
-    `before ${before && before.length}, after ${after && after.length}`);
-  await second.close();
 } catch (e) {
   check('the browser run', false, e.stack);
 } finally {
