@@ -58,6 +58,9 @@ mkdir -p replay && (cd replay && for d in image sound music; do ln -s "$dist/$d"
   "$replay" "$script" 100000 >/dev/null)
 check "quilzold-replay leaves a ranking" "$([ -s replay/ranking.qzr ]; echo $?)"
 
+# QZ_WEB_TEST_KEEP=DIR keeps the desktop's pictures and ranking for a rerun of
+# web_test.mjs alone.
+[ -n "${QZ_WEB_TEST_KEEP:-}" ] && mkdir -p "$QZ_WEB_TEST_KEEP" && cp "$shots"/*.png replay/ranking.qzr "$QZ_WEB_TEST_KEEP/"
 node "$src/tests/web/web_test.mjs" "$webdir/npm" "$webdir/dist" "$script" "$shots" replay/ranking.qzr
 check "the page in headless Chromium" $?
 finish
