@@ -33,7 +33,8 @@ constexpr DWORD kMaxTextureSize = 8192;
 // Set by PresentNextAsPausePicture, taken by the next Present.
 bool nextPresentIsPause = false;
 
-// A texture with its level 0 as ARGB words, converted once per change.
+// A texture with its level 0 as ARGB words, converted once per change, and
+// whether every texel is opaque (the CPU path copies such rows whole).
 class WebTexture : public memtex::MemTexture {
 public:
     using MemTexture::MemTexture;
@@ -42,17 +43,32 @@ public:
         if (argbVersion_ != Version()) {
             memtex::MemSurface* level = Level(0);
             argb_.resize(static_cast<size_t>(level->Width()) * level->Height());
-            for (UINT y = 0; y < level->Height(); ++y)
-                for (UINT x = 0; x < level->Width(); ++x)
-                    argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
+            if (level->Format() == D3DFMT_A8R8G8B8 && level->Pitch() == level->Width() * 4) {
+                // Stored as the ARGB words themselves (wasm is little-endian).
+                std::memcpy(argb_.data(), level->Bits(), argb_.size() * 4);
+            } else {
+                for (UINT y = 0; y < level->Height(); ++y)
+                    for (UINT x = 0; x < level->Width(); ++x)
+                        argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
+            }
+            uint32_t alpha = 0xFF000000u;
+            for (uint32_t c : argb_)
+                alpha &= c;
+            opaque_ = alpha == 0xFF000000u;
             argbVersion_ = Version();
         }
         return argb_;
+    }
+    bool CpuOpaque()
+    {
+        CpuArgb();
+        return opaque_;
     }
 
 private:
     std::vector<uint32_t> argb_;
     unsigned argbVersion_ = 0;
+    bool opaque_ = false;
 };
 
 // What this backend really does: pre-transformed triangles, one texture stage,
@@ -223,6 +239,7 @@ public:
             texels.argb = texture->CpuArgb().data();
             texels.width = static_cast<int>(texture->Level(0)->Width());
             texels.height = static_cast<int>(texture->Level(0)->Height());
+            texels.opaque = texture->CpuOpaque();
         }
         cpu_.Draw(states_.DrawState(), texels, type, count, static_cast<const refraster::Vertex*>(vertices));
         return D3D_OK;
