@@ -54,7 +54,10 @@ uint32_t RasterBlend(const DrawState& state, uint32_t src, uint32_t dst);
 inline uint32_t RasterQuantise(float v)
 {
     v = std::min(1.0f, std::max(0.0f, v));
-    return static_cast<uint32_t>(std::lround(v * 255.0f));
+    // Rounding halves up, as lround does for these non-negative values: in
+    // double precision the product plus one half is exact (checked for every
+    // float), and no library call is made per channel.
+    return static_cast<uint32_t>(static_cast<double>(v * 255.0f) + 0.5);
 }
 
 inline float RasterStageOp(DWORD op, float a1, float a2, float current)
