@@ -120,6 +120,12 @@ static void GameOverPicture(const std::string& dir, bool& ok) {
   HeroDraw(cr, 320, 410, 30, p);
   FoeRow(cr, 120, 380, 3, 40, 16);
   FoeRow(cr, 440, 380, 3, 40, 16);
+  // A quiet hint of the key that goes on, low on the ground, out of the
+  // banner's band; the scene waits for it without a limit.
+  cairo_push_group(cr);
+  TextDraw(cr, "Z / button 1", 320, 462, 0.5, Style("IPAGothic", 13, 0xd8d0ff, 0xa098e0, 2.5));
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, 0.75);
   ok &= CanvasSave(c, dir, "end01.png");
 }
 

@@ -29,6 +29,13 @@ static TextStyle FontStyle(double size, uint32_t top, uint32_t bottom, double ou
   return s;
 }
 
+static TextStyle RankingDigitStyle() {
+  TextStyle s = FontStyle(26, 0xffffff, 0x9fd8ff, 4);
+  s.outline = 0x120a26;
+  s.shadow = 1.5;
+  return s;
+}
+
 // Character code to UTF-8 as the game's code page shows it: ASCII, and the
 // half-width katakana at 0xA1-0xDF; other codes have no glyph.
 static std::string FontGlyph(int code) {
@@ -91,10 +98,11 @@ struct MenuItems {
   const char* quit;
 };
 
+// A little smaller than the row, so that a clear gap stays between two items.
 static TextStyle MenuStyle() {
   TextStyle s;
   s.family = "IPAPGothic";
-  s.size = 16;
+  s.size = 14.5;
   s.top = 0xffffff;
   s.bottom = 0xffe6a8;
   s.outlineWidth = 3;
@@ -102,11 +110,49 @@ static TextStyle MenuStyle() {
   return s;
 }
 
+// How far the ink of the lowest of some texts reaches below their baseline.
+static double MenuInkBelowBaseline(cairo_t* cr, const char* const* texts, int count,
+                                   const TextStyle& s) {
+  cairo_save(cr);
+  cairo_select_font_face(cr, s.family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, s.size);
+  double below = 0;
+  for (int i = 0; i < count; ++i) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, texts[i], &e);
+    below = std::max(below, e.y_bearing + e.height);
+  }
+  cairo_restore(cr);
+  return below;
+}
+
+// Puts a line of text low in its 20-pixel menu row, on a baseline shared by
+// every row (below: how far the lowest ink of them all reaches under it),
+// that lowest ink and its outline ending on the row's last pixel. The title's
+// cursor bar covers the lower half of the chosen row and is opaque along its
+// bottom edge: so it glows behind the chosen item itself, and the gap between
+// two items falls where the bar is clear.
+static void MenuRowText(cairo_t* cr, const char* text, double x, int row, double below,
+                        const TextStyle& s) {
+  // TextDraw puts the baseline at cy + 0.36 size.
+  double baseline = row * 20 + 20 - (s.outlineWidth + s.embolden) / 2 - below;
+  TextDraw(cr, text, x, baseline - s.size * 0.36, 0, s);
+}
+
+static const MenuItems kMenus[] = {
+    {"", "ゲームスタート", "ランキング", "あたり判定表示", "ゲーム終了"},
+    {"en", "Start Game", "Ranking", "Show Hit Box", "Quit"},
+};
+
+// A language's menu rows (menu01) and the hit-box item's ON/OFF rows that
+// follow it on its line (menu02), all on one baseline.
 static bool MenuItemsWrite(const std::string& dir, const MenuItems& m) {
   TextStyle s = MenuStyle();
   Canvas menu = CanvasNew(256, 128);
   const struct { int row; const char* text; } items[] = {
       {0, m.start}, {1, m.ranking}, {2, m.hitBox}, {5, m.quit}};
+  const char* texts[] = {m.start, m.ranking, m.hitBox, m.quit};
+  const double below = MenuInkBelowBaseline(menu.cr, texts, 4, s);
   for (const auto& it : items) {
     // The hit-box item is followed by its ON/OFF state at x 348 (140 pixels
     // after the item's cell starts at 208, the text 16 pixels in).
@@ -114,16 +160,28 @@ static bool MenuItemsWrite(const std::string& dir, const MenuItems& m) {
       std::fprintf(stderr, "menu item too wide: %s\n", it.text);
       return false;
     }
-    TextDraw(menu.cr, it.text, 16, it.row * 20 + 10, 0, s);
+    MenuRowText(menu.cr, it.text, 16, it.row, below, s);
   }
   std::string folder = dir;
   if (m.folder[0] != '\0') {
     folder += std::string("/") + m.folder;
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
-  return CanvasSave(menu, folder, "menu01.png");
+  // Drawn at x 348, right after the hit-box item.
+  Canvas state = CanvasNew(256, 40);
+  TextStyle off = s, on = s;
+  off.top = 0xb0b4d8;
+  off.bottom = 0x8088b8;
+  on.top = 0xe8ffb0;
+  on.bottom = 0x60e070;
+  MenuRowText(state.cr, ": OFF", 4, 0, below, off);
+  MenuRowText(state.cr, ": ON", 4, 1, below, on);
+  return CanvasSave(menu, folder, "menu01.png") && CanvasSave(state, folder, "menu02.png");
 }
 
+// The Japanese rows are the original; each translation has its own files
+// under image/<language>/, which the game prefers when the player's locale
+// asks for that language.
 static bool MenuWrite(const std::string& dir) {
   static const MenuItems kMenus[] = {
       {"", "ゲームスタート", "ランキング", "あたり判定表示", "ゲーム終了"},
@@ -131,25 +189,16 @@ static bool MenuWrite(const std::string& dir) {
   };
   bool ok = true;
   for (const MenuItems& m : kMenus) ok &= MenuItemsWrite(dir, m);
-  // Drawn at x 348, right after the hit-box item. ON and OFF read the same in
-  // every language: one file.
-  TextStyle s = MenuStyle();
-  Canvas state = CanvasNew(256, 40);
-  TextStyle off = s, on = s;
-  off.top = 0xb0b4d8;
-  off.bottom = 0x8088b8;
-  on.top = 0xe8ffb0;
-  on.bottom = 0x60e070;
-  TextDraw(state.cr, ": OFF", 4, 10, 0, off);
-  TextDraw(state.cr, ": ON", 4, 30, 0, on);
-  return CanvasSave(state, dir, "menu02.png") && ok;
+  return ok;
 }
 
 bool AssetsText(const std::string& dir) {
   const FontSheet fonts[] = {
       {"font0001.png", 32, 223, 10, 20, 16, FontStyle(16, 0xffffff, 0xdde4ff, 2)},
       {"font0002.png", 32, 63, 12, 24, 8, FontStyle(20, 0xffffff, Pal::Gold, 2.5)},
-      {"font0003.png", 32, 63, 16, 32, 8, FontStyle(26, 0xffffff, 0x9fd8ff, 3)},
+      // The ranking's lines: a heavy ink outline and a shade, so the digits
+      // stay readable where the new place's yellow bar lies behind them.
+      {"font0003.png", 32, 63, 16, 32, 8, RankingDigitStyle()},
       {"font0004.png", 32, 63, 32, 64, 8, FontStyle(54, 0xfffbe0, 0xffa020, 5)},
       {"font0005.png", 32, 122, 12, 24, 16, FontStyle(19, 0xffffff, 0xd8c8ff, 2.5)},
       {"font0006.png", 32, 63, 8, 16, 8, FontStyle(12.5, 0xffffff, 0xc8f0ff, 1.6)},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,26 +139,41 @@ TEST(AssetsImages, FontGlyphsFillTheirCellsCentred) {
 }
 
 // The original Japanese rows and their English translation (image/en) alike.
+// The hit-box item's ON/OFF rows (menu02) come with each language's rows.
 TEST(AssetsImages, MenuRowsAndTheHitBoxStateReadInOrder) {
-  Rgba state = Load("menu02.png");
-  int offBox[4], onBox[4];
-  ASSERT_TRUE(PngInkBox(state, 0, 0, 256, 20, offBox));
-  ASSERT_TRUE(PngInkBox(state, 0, 20, 256, 20, onBox));
-  EXPECT_GT(PngDiff(state, 0, 0, 0, 20, 256, 20), 1000) << "OFF and ON rows differ";
-  for (const char* file : {"menu01.png", "en/menu01.png"}) {
-    SCOPED_TRACE(file);
-    Rgba menu = Load(file);
+  for (const char* folder : {"", "en/"}) {
+    SCOPED_TRACE(folder);
+    Rgba menu = Load(std::string(folder) + "menu01.png");
+    Rgba state = Load(std::string(folder) + "menu02.png");
+    int offBox[4], onBox[4];
+    ASSERT_TRUE(PngInkBox(state, 0, 0, 256, 20, offBox));
+    ASSERT_TRUE(PngInkBox(state, 0, 20, 256, 20, onBox));
+    EXPECT_GT(PngDiff(state, 0, 0, 0, 20, 256, 20), 1000) << "OFF and ON rows differ";
     ASSERT_EQ(menu.width, 256);
     ASSERT_EQ(menu.height, 128);
     for (int row = 0; row < 6; ++row) {
       bool used = row == 0 || row == 1 || row == 2 || row == 5;
       EXPECT_EQ(PngVisible(menu, 0, row * 20, 256, 20) > 50, used) << "menu row " << row;
     }
+    // The title's cursor bar covers the lower half of the chosen row, opaque
+    // along its last line: the items sit low on one baseline, the lowest ink
+    // reaching that line, and leave the top of their rows clear, so the bar
+    // lies behind the item it marks and a gap separates it from the next.
+    int lowest = 0;
+    for (int row : {0, 1, 2, 5}) {
+      int box[4];
+      ASSERT_TRUE(PngInkBox(menu, 0, row * 20, 256, 20, box));
+      EXPECT_GE(box[1], row * 20 + 2) << "menu row " << row;
+      lowest = std::max(lowest, box[3] - row * 20);
+    }
+    EXPECT_GE(lowest, 18);
     int itemBox[4];
     ASSERT_TRUE(PngInkBox(menu, 0, 40, 256, 20, itemBox));
     // The title draws the item at x 208 and its state at x 348 on the same line.
     EXPECT_LT(208 + itemBox[2], 348 + offBox[0]);
     EXPECT_LT(208 + itemBox[2], 348 + onBox[0]);
+    // The state sits on the item's baseline: its ink ends where the item's does.
+    EXPECT_NEAR(offBox[3], itemBox[3] - 40, 1);
   }
   EXPECT_NE(Load("menu01.png").px, Load("en/menu01.png").px) << "the English rows are their own";
 }
