@@ -15,6 +15,6 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_SANITIZE="$sanitizers" \
   -DQZ_BUILD_BENCH=OFF "${assets[@]}" "${launcher[@]}" >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target quilzold-replay quilzold
+cmake --build build-sanitize -j "$(nproc)" --target quilzold-replay
 cd build-sanitize
 ctest --output-on-failure -L sanitize
