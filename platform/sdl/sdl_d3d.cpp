@@ -572,6 +572,11 @@ HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
             cpu_->Clear(count, rects, color);
         return D3D_OK;
     }
+    // A frame starts with a whole clear: the window may have changed its size
+    // since the last Present (a resize while the game showed its paused
+    // picture), and the frame must go where that size wants it.
+    if (count == 0 || rects == nullptr)
+        ChooseTarget();
     gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {

@@ -78,10 +78,15 @@ run() {
 
   # Resized to 1280x960 while paused: the same picture at exactly 2x.
   xdotool windowsize "$wid" 1280 960
-  sleep 1
-  shot "$path-paused-2x"
-  check "$path: resized to 1280x960" "$([ "$(size_of "$path-paused-2x")" = 1280x960 ]; echo $?)" "($(size_of "$path-paused-2x"))"
   /usr/bin/convert "$artefacts/$path-paused-1x.png" -filter point -resize 200% "$artefacts/$path-paused-1x-resized.png"
+  # The paused picture is drawn again a few times a second; a loaded machine
+  # may take a while.
+  for _ in $(seq 12); do
+    sleep 0.5
+    shot "$path-paused-2x"
+    same "$path-paused-2x" "$path-paused-1x-resized" && break
+  done
+  check "$path: resized to 1280x960" "$([ "$(size_of "$path-paused-2x")" = 1280x960 ]; echo $?)" "($(size_of "$path-paused-2x"))"
   check "$path: 1280x960 shows the picture at 2x, pixel for pixel" \
     "$(same "$path-paused-2x" "$path-paused-1x-resized"; echo $?)"
 
@@ -114,13 +119,12 @@ run() {
   sleep 0.5
   before=$(placement)
   press F4
-  sleep 1
-  full=$(placement)
+  for _ in $(seq 10); do sleep 0.5; full=$(placement); [ "${full%% *}" = 1600x1200 ] && break; done
   check "$path: F4 covers the screen" "$([ "${full%% *}" = 1600x1200 ]; echo $?)" "($full)"
+  sleep 0.5
   shot "$path-fullscreen"
   press F4
-  sleep 1
-  after=$(placement)
+  for _ in $(seq 10); do sleep 0.5; after=$(placement); [ "$after" = "$before" ] && break; done
   check "$path: F4 and back: the place and size it had" "$([ "$after" = "$before" ]; echo $?)" "($before -> $after)"
 
   press Escape
