@@ -105,11 +105,16 @@ try {
   page = await open(browser, `?report&fast&script=script.txt&shots=${BUSY}`);
   // The result entered at the game over is in IndexedDB while the game goes
   // on (within a second): a tab closed then keeps it.
-  const entered = await waitFor(page, () => {
-    try { FS.stat('/ranking.qzr'); } catch (e) { return false; }
-    Module.qzEntryFrame = Module.qzEntryFrame || Module.qzFrame;
-    return Module.qzFrame >= Module.qzEntryFrame + 60;
-  }, 900);
+  // (The file may be there from the start: the title run's shutdown wrote the
+  // built-in table. The entry changes it.)
+  await waitFor(page, () => Module.qzFrame >= 1, 60);
+  const atStart = await readRanking(page);
+  const entered = await waitFor(page, start => {
+    let now;
+    try { now = Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return false; }
+    if (!Module.qzEntryFrame && JSON.stringify(now) !== JSON.stringify(start)) Module.qzEntryFrame = Module.qzFrame;
+    return Module.qzEntryFrame && Module.qzFrame >= Module.qzEntryFrame + 60;
+  }, 900, atStart);
   const stored = entered && await page.evaluate(() => new Promise(resolve => {
     const request = indexedDB.open('quilzold', 1);
     request.onsuccess = () => {
