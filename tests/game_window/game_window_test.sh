@@ -32,8 +32,15 @@ written=$(printf '%s\n' "$captions" | grep -c ' FPS')
 formatted=$(printf '%s\n' "$captions" | grep -Ec 'Ver1\.0 FPS( [0-9]|[0-9]{2,})/60"$')
 check "caption shows the frame rate, rewritten by the meter" \
   "$([ "$written" -eq 3 ] && [ "$formatted" -eq 3 ]; echo $?)" "($captions)"
-peak=$(import -window "$wid" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
-check "frames show the game (the maker's logo)" "$([ "${peak:-0}" -gt 100 ]; echo $?)" "(max $peak)"
+# The logo fades in and out before the title comes: look for a bright frame
+# for a while rather than at one moment a loaded machine may put in the fade.
+peak=0
+for _ in $(seq 1 60); do
+  peak=$(import -window "$wid" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
+  [ "${peak:-0}" -gt 100 ] && break
+  sleep 0.25
+done
+check "frames show the game (the maker's logo or the title)" "$([ "${peak:-0}" -gt 100 ]; echo $?)" "(max $peak)"
 check "old error.log deleted (only this run's first-start message)" \
   "$([ ! -e error.log ] || [ "$(cat error.log)" = "Ranking Data Error!" ]; echo $?)"
 check "old debug.log deleted" "$([ ! -e debug.log ]; echo $?)"
