@@ -4,6 +4,7 @@
 #include "pixel_formats.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace memtex {
@@ -177,6 +178,24 @@ void MemTexture::LevelUnlocked(MemSurface* level)
 MemTexture* FromBase(IDirect3DBaseTexture8* texture)
 {
     return texture != nullptr && texture->GetType() == D3DRTYPE_TEXTURE ? static_cast<MemTexture*>(texture) : nullptr;
+}
+
+bool SurfaceToArgb(const MemSurface& surface, std::vector<uint32_t>& argb)
+{
+    argb.resize(static_cast<size_t>(surface.Width()) * surface.Height());
+    if (surface.Format() == D3DFMT_A8R8G8B8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+        surface.Pitch() == surface.Width() * 4) {
+        // Stored as the ARGB words themselves.
+        std::memcpy(argb.data(), surface.Bits(), argb.size() * 4);
+    } else {
+        for (UINT y = 0; y < surface.Height(); ++y)
+            for (UINT x = 0; x < surface.Width(); ++x)
+                argb[static_cast<size_t>(y) * surface.Width() + x] = surface.Argb(x, y);
+    }
+    uint32_t alpha = 0xFF000000u;
+    for (uint32_t c : argb)
+        alpha &= c;
+    return alpha == 0xFF000000u;
 }
 
 } // namespace memtex

@@ -96,4 +96,8 @@ private:
 // The memory texture behind a texture interface of ours, or null.
 MemTexture* FromBase(IDirect3DBaseTexture8* texture);
 
+// A surface's pixels as ARGB words, row after row, for the CPU drawing paths;
+// true when every pixel is opaque, so whole rows may be copied.
+bool SurfaceToArgb(const MemSurface& surface, std::vector<uint32_t>& argb);
+
 } // namespace memtex

@@ -41,20 +41,7 @@ public:
     const std::vector<uint32_t>& CpuArgb()
     {
         if (argbVersion_ != Version()) {
-            memtex::MemSurface* level = Level(0);
-            argb_.resize(static_cast<size_t>(level->Width()) * level->Height());
-            if (level->Format() == D3DFMT_A8R8G8B8 && level->Pitch() == level->Width() * 4) {
-                // Stored as the ARGB words themselves (wasm is little-endian).
-                std::memcpy(argb_.data(), level->Bits(), argb_.size() * 4);
-            } else {
-                for (UINT y = 0; y < level->Height(); ++y)
-                    for (UINT x = 0; x < level->Width(); ++x)
-                        argb_[static_cast<size_t>(y) * level->Width() + x] = level->Argb(x, y);
-            }
-            uint32_t alpha = 0xFF000000u;
-            for (uint32_t c : argb_)
-                alpha &= c;
-            opaque_ = alpha == 0xFF000000u;
+            opaque_ = memtex::SurfaceToArgb(*Level(0), argb_);
             argbVersion_ = Version();
         }
         return argb_;
