@@ -7,8 +7,8 @@
 #include "device_states.h"
 #include "gl_loader.h"
 #include "platform_common.h"
+#include "cpu_raster.h"
 #include "ref_raster.h"
-#include "sdl_cpu_raster.h"
 
 #include <map>
 #include <memory>
@@ -17,6 +17,10 @@
 struct SDL_Window;
 
 namespace sdlplat {
+
+using qzplat::CpuRaster;
+using qzplat::CpuTexels;
+using qzplat::CpuRendererWanted;
 
 // What the GL renderer offers, read once when the Direct3D object is created.
 struct GlAdapterInfo {
@@ -69,7 +73,7 @@ public:
     void EnableReference(bool on);
     const std::vector<uint32_t>& Reference() const { return reference_; }
     // Whether this device draws on the CPU and GL only shows the result (see
-    // sdl_cpu_raster.h); null on the GL path.
+    // cpu_raster.h); null on the GL path.
     const CpuRaster* Cpu() const { return cpu_.get(); }
 
 protected:

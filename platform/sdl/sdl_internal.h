@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
-#include "sdl_frame_watch.h"
+#include "frame_watch.h"
 #include "win32.h"
 
 namespace sdlplat {
+
+using qzplat::FrameWatch;
 
 // The one window the game creates (HWND is a pointer to this).
 struct Window {

@@ -15,7 +15,7 @@
 #include "pause_picture.h"
 #include "pixel_formats.h"
 #include "platform_common.h"
-#include "sdl_cpu_raster.h"
+#include "cpu_raster.h"
 #include "web_internal.h"
 
 // The page's side: shows a frame of RGBA bytes, and keeps a picture of chosen frames.
@@ -25,8 +25,8 @@ namespace webplat {
 
 namespace {
 
-using sdlplat::CpuRaster;
-using sdlplat::CpuTexels;
+using qzplat::CpuRaster;
+using qzplat::CpuTexels;
 
 constexpr DWORD kMaxTextureSize = 8192;
 

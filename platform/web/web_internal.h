@@ -5,7 +5,7 @@
 #include <string>
 
 #include "com.h"
-#include "sdl_frame_watch.h"
+#include "frame_watch.h"
 #include "win32.h"
 
 namespace webplat {
@@ -26,7 +26,7 @@ DWORD NowMs();
 
 // What the idle loop may sleep through, learnt from the clock readings and the
 // device calls only a frame makes (the desktop backend's, compiled here too).
-extern sdlplat::FrameWatch frameWatch;
+extern qzplat::FrameWatch frameWatch;
 
 // Queues a window message (key, mouse, focus, music notice) in arrival order.
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam);

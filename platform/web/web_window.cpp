@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "sdl_frame_watch.h"
+#include "frame_watch.h"
 #include "web_internal.h"
 #include "winpath.h"
 
@@ -163,7 +163,7 @@ DWORD NowMs()
     return static_cast<DWORD>(static_cast<uint64_t>(qz_now())) + 1;
 }
 
-sdlplat::FrameWatch frameWatch;
+qzplat::FrameWatch frameWatch;
 
 namespace {
 

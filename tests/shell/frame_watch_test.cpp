@@ -5,7 +5,7 @@
 // pass a clock reading at which the tick would have found a frame due (the
 // loop then starts every frame in the millisecond a spinning loop would), and
 // paced frames must cost few wake-ups.
-#include "sdl_frame_watch.h"
+#include "frame_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using sdlplat::FrameWatch;
+using qzplat::FrameWatch;
 
 enum class Key { F8, F2, FullScreen60, Windowed, Lose, Regain, Mouse, Pause };
 

@@ -1,9 +1,9 @@
-// What an idle message loop may sleep through (see sdl_frame_watch.h).
-#include "sdl_frame_watch.h"
+// What an idle message loop may sleep through (see frame_watch.h).
+#include "frame_watch.h"
 
 #include <cstdint>
 
-namespace sdlplat {
+namespace qzplat {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool FrameWatch::Predicted(DWORD* due) const
     return true;
 }
 
-} // namespace sdlplat
+} // namespace qzplat

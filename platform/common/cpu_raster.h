@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sdlplat {
+namespace qzplat {
 
 // A draw's texture as 32-bit ARGB texels, top row first (null: no texture).
 struct CpuTexels {
@@ -50,4 +50,4 @@ private:
 // otherwise a software GL renderer (by its name) gets the CPU path.
 bool CpuRendererWanted(const char* glRenderer);
 
-} // namespace sdlplat
+} // namespace qzplat

@@ -18,7 +18,7 @@
 
 #include "win32.h"
 
-namespace sdlplat {
+namespace qzplat {
 
 class FrameWatch {
 public:
@@ -62,4 +62,4 @@ private:
     bool deliveredSincePeek_ = false; // a message went out since then
 };
 
-} // namespace sdlplat
+} // namespace qzplat

@@ -15,7 +15,7 @@
 //   and shaded per pixel with the reference's own arithmetic and operations,
 //   then blended by the same kernels;
 // - a blend mode the game does not use goes through the reference's blend.
-#include "sdl_cpu_raster.h"
+#include "cpu_raster.h"
 
 #include "mem_texture.h"
 
@@ -27,7 +27,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace sdlplat {
+namespace qzplat {
 
 namespace {
 
@@ -598,4 +598,4 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
     }
 }
 
-} // namespace sdlplat
+} // namespace qzplat
