@@ -19,14 +19,17 @@ mkdir -p "$out"
 
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
   -I$root/platform/include -I$root/platform/common -I$root/platform/d3dx -I$root/game"
-common="$root/platform/common/com.cpp $root/platform/d3dx/mem_texture.cpp $root/platform/d3dx/pixel_formats.cpp"
+# Windows-style paths the game names are turned into this system's by win_path.cpp.
+winpath="$root/platform/common/win_path.cpp"
+common="$root/platform/common/com.cpp $winpath $root/platform/d3dx/mem_texture.cpp $root/platform/d3dx/pixel_formats.cpp"
 
 clang++ $flags -o "$out/fzl_fuzz" "$here/fzl_fuzz.cpp" "$root/game/gfx/fzl.cpp" $common -lz
 clang++ $flags -o "$out/png_fuzz" "$here/png_fuzz.cpp" "$root/game/gfx/image_load.cpp" "$root/game/gfx/fzl.cpp" \
-  "$root/game/gfx/logs.cpp" "$root/platform/d3dx/png_decode.cpp" "$root/platform/d3dx/d3dx_texture.cpp" $common -lpng -lz
-clang++ $flags -o "$out/key_ini_fuzz" "$here/key_ini_fuzz.cpp" "$root/game/input/key_config.cpp"
+  "$root/game/gfx/logs.cpp" "$root/platform/d3dx/png_decode.cpp" "$root/platform/d3dx/png_read_file.cpp" \
+  "$root/platform/d3dx/d3dx_texture.cpp" $common -lpng -lz
+clang++ $flags -o "$out/key_ini_fuzz" "$here/key_ini_fuzz.cpp" "$root/game/input/key_config.cpp" $winpath
 clang++ $flags -o "$out/disp_ini_fuzz" "$here/disp_ini_fuzz.cpp" "$root/game/shell/disp_ini.cpp"
-clang++ $flags -o "$out/ranking_fuzz" "$here/ranking_fuzz.cpp" "$root/game/play/ranking.cpp" "$root/game/gfx/logs.cpp"
+clang++ $flags -o "$out/ranking_fuzz" "$here/ranking_fuzz.cpp" "$root/game/play/ranking.cpp" "$root/game/gfx/logs.cpp" $winpath
 
 # Seeds: a valid file of each kind, made here so nothing is downloaded.
 mkdir -p "$out/fzl_corpus" "$out/png_corpus" "$out/key_ini_corpus" "$out/disp_ini_corpus"
