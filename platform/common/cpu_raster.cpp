@@ -20,6 +20,7 @@
 #include "mem_texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +163,18 @@ inline void Put(uint32_t& dst, uint32_t src, const refraster::DrawState& st)
 struct Shading {
     uint8_t lut[4][256];
     bool identity; // every table maps a texel to itself
+    // Whether each table is c + round(t x m / 255) for its own m and c (a
+    // texel modulated by a colour, taken as it is, or replaced by a constant):
+    // then a channel is (t x mul + off) / 255 in whole numbers, off being
+    // 127 + 255 c, and vectors shade four texels at once.
+    bool affine;
+    uint16_t mul[4], off[4];
 };
+
+// Division by 255 of a whole number below 65536, rounded down: a product and
+// a shift. (x x 0x8081 / 2^23 exceeds x / 255 by less than 1/255 there, which
+// no fraction of x / 255 reaches 1 with.)
+inline uint32_t Div255(uint32_t x) { return x * 0x8081u >> 23; }
 
 inline uint32_t Shade(const Shading& sh, uint32_t t)
 {
@@ -201,15 +213,41 @@ const Shading& ShadingFor(const refraster::DrawState& s, DWORD diffuse)
             shading.identity = shading.identity && shading.lut[ch][t] == t;
         }
     }
+    // The whole-number form of the tables, where every entry has it.
+    shading.affine = true;
+    for (int ch = 0; ch < 4 && shading.affine; ++ch) {
+        const uint32_t c = shading.lut[ch][0], top = shading.lut[ch][255];
+        if (top < c) {
+            shading.affine = false;
+            break;
+        }
+        shading.mul[ch] = static_cast<uint16_t>(top - c);
+        shading.off[ch] = static_cast<uint16_t>(127 + 255 * c);
+        for (uint32_t t = 0; t < 256 && shading.affine; ++t)
+            shading.affine = Div255(t * shading.mul[ch] + shading.off[ch]) == shading.lut[ch][t];
+    }
     last = key;
     valid = true;
     return shading;
 }
 
+// The largest whole number not above x, as a long: floor and the conversion
+// in one, without a library call (the machine's baseline has no rounding
+// instruction). Equal to the conversion of floor(x) for every x a long holds.
+inline long FloorToLong(double x)
+{
+    const long t = static_cast<long>(x); // towards zero
+    // (Out of range the conversion gives the least long, as floor's would.)
+    return static_cast<double>(t) > x && t != LONG_MIN ? t - 1 : t;
+}
+
 // Texel index of a coordinate with wrapped addressing, as the reference samples.
 inline long Wrap(float u, long size)
 {
-    long i = static_cast<long>(std::floor(static_cast<double>(u) * size)) % size;
+    long i = FloorToLong(static_cast<double>(u) * size);
+    if (i >= 0 && i < size)
+        return i; // inside the texture: no division
+    i %= size;
     return i < 0 ? i + size : i;
 }
 
@@ -227,48 +265,101 @@ void RectRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, c
 using RectRowFn = void (*)(uint32_t*, const uint32_t*, const int*, int, const Shading&, const refraster::DrawState&);
 
 #ifdef __SSE2__
-// Alpha blending of texels as they are, at scale 1 (the columns follow each
-// other): four at a time where all four are opaque (a copy) or all clear.
-void AlphaRowContiguous(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading&,
-                        const refraster::DrawState& st)
+// Rows four pixels at a time, in whole numbers that equal the tables:
+// - the shading tables, where they are affine (see Shading);
+// - alpha blending: s x a / 255 + d x (255 - a) / 255 in single precision,
+//   rounded, is round((s a + d (255 - a)) / 255): the float's error is far
+//   below the 1/510 by which that fraction always misses a half, and the sum
+//   never leaves 0..255 (the tests check every s, d and a);
+// - adding and taking away, where the tables are the saturating byte
+//   operations (Tables::addSaturates, revSubSaturates).
+// Each 16-bit lane holds one channel of one pixel: B, G, R, A of the first
+// pixel, then of the second (the byte order of a little-endian ARGB word).
+
+// (x) / 255 rounded down in each 16-bit lane (x below 65536), as Div255.
+inline __m128i Div255x8(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+
+// The shading of eight channels (two pixels), as Shade with affine tables.
+inline __m128i ShadeX8(__m128i t, __m128i mul, __m128i off)
 {
-    const uint32_t* src = texRow + columns[0];
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i a = _mm_and_si128(s, alpha);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF) {
-            for (int k = i; k < i + 4; ++k)
-                Put<kAlpha>(dst[k], src[k], st);
-        }
-    }
-    for (; i < n; ++i)
-        Put<kAlpha>(dst[i], src[i], st);
+    return Div255x8(_mm_add_epi16(_mm_mullo_epi16(t, mul), off));
 }
 
-// Adding or taking away where the tables are the saturating byte operations.
-template <bool Add, bool Identity>
-void SaturatingRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading& sh,
-                   const refraster::DrawState& st)
+// Alpha blending of eight channels of source over the target, by each pixel's
+// own source alpha (lanes 3 and 7).
+inline __m128i AlphaX8(__m128i s, __m128i d)
 {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inv)), _mm_set1_epi16(127));
+    return Div255x8(x);
+}
+
+// One row by blend kind B: texels as they are (Identity) or through the
+// affine shading, read one after the other (Contiguous) or by the columns.
+template <int B, bool Identity, bool Contiguous>
+void VectorRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n, const Shading& sh,
+               const refraster::DrawState& st)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i mul = _mm_set_epi16(static_cast<short>(sh.mul[0]), static_cast<short>(sh.mul[1]),
+                                      static_cast<short>(sh.mul[2]), static_cast<short>(sh.mul[3]),
+                                      static_cast<short>(sh.mul[0]), static_cast<short>(sh.mul[1]),
+                                      static_cast<short>(sh.mul[2]), static_cast<short>(sh.mul[3]));
+    const __m128i off = _mm_set_epi16(static_cast<short>(sh.off[0]), static_cast<short>(sh.off[1]),
+                                      static_cast<short>(sh.off[2]), static_cast<short>(sh.off[3]),
+                                      static_cast<short>(sh.off[0]), static_cast<short>(sh.off[1]),
+                                      static_cast<short>(sh.off[2]), static_cast<short>(sh.off[3]));
+    const uint32_t* src = texRow + columns[0];
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        alignas(16) uint32_t src[4];
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t t = texRow[columns[i + k]];
-            src[k] = Identity ? t : Shade(sh, t);
+        __m128i s;
+        if (Contiguous)
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        else
+            s = _mm_set_epi32(static_cast<int>(texRow[columns[i + 3]]), static_cast<int>(texRow[columns[i + 2]]),
+                              static_cast<int>(texRow[columns[i + 1]]), static_cast<int>(texRow[columns[i]]));
+        __m128i slo, shi;
+        if (!Identity) {
+            slo = ShadeX8(_mm_unpacklo_epi8(s, zero), mul, off);
+            shi = ShadeX8(_mm_unpackhi_epi8(s, zero), mul, off);
+            s = _mm_packus_epi16(slo, shi);
         }
-        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(src));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Add ? _mm_adds_epu8(d, s) : _mm_subs_epu8(d, s));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (B == kCopy) {
+            _mm_storeu_si128(out, s);
+        } else if (B == kAdd) {
+            _mm_storeu_si128(out, _mm_adds_epu8(_mm_loadu_si128(out), s));
+        } else if (B == kRevSub) {
+            _mm_storeu_si128(out, _mm_subs_epu8(_mm_loadu_si128(out), s));
+        } else { // kAlpha: blocks all opaque (a copy) or all clear (nothing) go at once
+            const __m128i a = _mm_and_si128(s, alphaMask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xFFFF) {
+                _mm_storeu_si128(out, s);
+            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF) {
+                if (Identity) {
+                    slo = _mm_unpacklo_epi8(s, zero);
+                    shi = _mm_unpackhi_epi8(s, zero);
+                }
+                const __m128i d = _mm_loadu_si128(out);
+                _mm_storeu_si128(out, _mm_packus_epi16(AlphaX8(slo, _mm_unpacklo_epi8(d, zero)),
+                                                       AlphaX8(shi, _mm_unpackhi_epi8(d, zero))));
+            }
+        }
     }
     for (; i < n; ++i) {
-        const uint32_t t = texRow[columns[i]];
-        Put<Add ? kAdd : kRevSub>(dst[i], Identity ? t : Shade(sh, t), st);
+        const uint32_t t = Contiguous ? src[i] : texRow[columns[i]];
+        Put<B>(dst[i], Identity ? t : Shade(sh, t), st);
     }
+}
+
+template <int B>
+RectRowFn VectorRowFor(bool identity, bool contiguous)
+{
+    if (identity)
+        return contiguous ? VectorRow<B, true, true> : VectorRow<B, true, false>;
+    return contiguous ? VectorRow<B, false, true> : VectorRow<B, false, false>;
 }
 #endif
 
@@ -286,18 +377,24 @@ constexpr RectRowFn RowFor(bool identity)
     return identity ? RectRow<B, true> : RectRow<B, false>;
 }
 
-RectRowFn PickRow(BlendKind b, bool identity, bool contiguous, bool opaque)
+RectRowFn PickRow(BlendKind b, const Shading& sh, bool contiguous, bool opaque)
 {
+    const bool identity = sh.identity;
     if (identity && contiguous && (b == kCopy || (b == kAlpha && opaque)))
         return CopyRowContiguous;
 #ifdef __SSE2__
-    if (b == kAlpha && identity && contiguous)
-        return AlphaRowContiguous;
-    if (b == kAdd && T().addSaturates)
-        return identity ? SaturatingRow<true, true> : SaturatingRow<true, false>;
-    if (b == kRevSub && T().revSubSaturates)
-        return identity ? SaturatingRow<false, true> : SaturatingRow<false, false>;
+    if (identity || sh.affine) {
+        if (b == kAlpha)
+            return VectorRowFor<kAlpha>(identity, contiguous);
+        if (b == kAdd && T().addSaturates)
+            return VectorRowFor<kAdd>(identity, contiguous);
+        if (b == kRevSub && T().revSubSaturates)
+            return VectorRowFor<kRevSub>(identity, contiguous);
+        if (b == kCopy && !identity)
+            return VectorRowFor<kCopy>(identity, contiguous);
+    }
 #else
+    (void)sh;
     (void)contiguous;
 #endif
     switch (b) {
@@ -563,7 +660,7 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                 columns_[x - x0] = static_cast<int>(Wrap(Between(x, xa, xb, ua, ub), tw));
                 contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
             }
-            const RectRowFn row = PickRow(blend, sh.identity, contiguous, tex.opaque);
+            const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
             for (int y = y0; y < y1; ++y) {
                 const long ty = Wrap(Between(y, ya, yb, va, vb), th);
                 row(&pixels_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,

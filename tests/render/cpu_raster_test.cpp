@@ -1,0 +1,267 @@
+// The CPU drawing path's own routes held against the reference rasteriser,
+// without a window: every source, target and alpha byte through the alpha
+// blend, the shaded and blended rows of each blend kind at scale 1 and
+// stretched, wrapped texture coordinates, and clears with and without the
+// picture that covers them. Each case compares every word of the frame.
+#include <gtest/gtest.h>
+
+#include "cpu_raster.h"
+#include "mem_texture.h"
+#include "ref_raster.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using refraster::DrawState;
+using refraster::Vertex;
+
+const int W = qzplat::CpuRaster::kWidth, H = qzplat::CpuRaster::kHeight;
+
+// A memory texture the reference samples, with its words for the CPU path.
+class Texture {
+public:
+    Texture(int w, int h) : w_(w), h_(h), argb_(static_cast<size_t>(w) * h)
+    {
+        tex_ = new memtex::MemTexture(nullptr, static_cast<UINT>(w), static_cast<UINT>(h), 1, D3DFMT_A8R8G8B8,
+                                      D3DPOOL_MANAGED);
+    }
+    ~Texture() { tex_->Release(); }
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    uint32_t& At(int x, int y) { return argb_[static_cast<size_t>(y) * w_ + x]; }
+    // Copies the words into the texture; call after the last change.
+    void Upload()
+    {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(tex_->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < h_; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &argb_[static_cast<size_t>(y) * w_],
+                        static_cast<size_t>(w_) * 4);
+        tex_->UnlockRect(0);
+    }
+    qzplat::CpuTexels Texels() const
+    {
+        bool opaque = true;
+        for (uint32_t t : argb_)
+            opaque = opaque && t >> 24 == 255;
+        return {argb_.data(), w_, h_, opaque};
+    }
+    memtex::MemTexture* Mem() { return tex_; }
+
+private:
+    int w_, h_;
+    std::vector<uint32_t> argb_;
+    memtex::MemTexture* tex_;
+};
+
+// An axis-aligned rectangle as a two-triangle fan (the game's sprites).
+std::vector<Vertex> Rect(float x0, float y0, float x1, float y1, DWORD diffuse, float u0 = 0, float v0 = 0,
+                         float u1 = 1, float v1 = 1)
+{
+    return {{x0, y0, 0, 1, diffuse, u0, v0},
+            {x1, y0, 0, 1, diffuse, u1, v0},
+            {x1, y1, 0, 1, diffuse, u1, v1},
+            {x0, y1, 0, 1, diffuse, u0, v1}};
+}
+
+DrawState Blend(DWORD src, DWORD dst, DWORD op)
+{
+    DrawState s;
+    s.blend = true;
+    s.srcBlend = src;
+    s.destBlend = dst;
+    s.blendOp = op;
+    s.cull = D3DCULL_NONE;
+    return s;
+}
+
+// Where the CPU path's frame first differs from the reference's, or -1.
+long FirstDifference(const uint32_t* got, const std::vector<uint32_t>& want)
+{
+    for (size_t i = 0; i < want.size(); ++i)
+        if (got[i] != want[i])
+            return static_cast<long>(i);
+    return -1;
+}
+
+std::string Describe(const uint32_t* got, const std::vector<uint32_t>& want, long at)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "first difference at x %ld, y %ld: got %08X, reference %08X", at % W, at / W,
+                  got[at], want[at]);
+    return text;
+}
+
+// Fills both frames with the same pattern of every byte value.
+void Fill(qzplat::CpuRaster& cpu, std::vector<uint32_t>& ref, uint32_t seed)
+{
+    uint32_t h = seed * 2654435761u + 1;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        ref[i] = h;
+    }
+    std::memcpy(cpu.Pixels(), ref.data(), ref.size() * 4);
+}
+
+// Every texel value of each channel, with alphas covering all bytes too
+// (rows differ in alpha), plus whole runs of opaque and clear texels so
+// blocks of four take their shortcuts.
+void FillEveryByte(Texture& t, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = static_cast<uint32_t>(x * 7 + y * 61) & 255;
+            if ((x / 16 + y) % 5 == 0)
+                a = 255;
+            else if ((x / 16 + y) % 5 == 1)
+                a = 0;
+            t.At(x, y) = a << 24 | static_cast<uint32_t>(x & 255) << 16 | static_cast<uint32_t>(255 - (x & 255)) << 8 |
+                         static_cast<uint32_t>((x ^ (y * 37)) & 255);
+        }
+}
+
+// Every source byte over every target byte, for every source alpha: the
+// blend by alpha equals the reference's blend of the same two words.
+TEST(CpuRasterTest, AlphaBlendOfEverySourceOverEveryTargetByteMatchesTheReference)
+{
+    qzplat::CpuRaster cpu;
+    Texture tex(256, 1);
+    DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+    state.texture = tex.Mem();
+    const std::vector<Vertex> quad = Rect(0, 0, 256, 256, 0xFFFFFFFF);
+    long failures = 0;
+    for (uint32_t a = 0; a < 256 && failures < 10; ++a) {
+        // Column x is the source byte, row y the target byte (each channel
+        // mixes them differently; the target's alpha is y).
+        for (uint32_t x = 0; x < 256; ++x)
+            tex.At(static_cast<int>(x), 0) = a << 24 | x << 16 | (255 - x) << 8 | (x ^ 0xA5);
+        uint32_t* px = cpu.Pixels();
+        for (uint32_t y = 0; y < 256; ++y)
+            for (uint32_t x = 0; x < 256; ++x)
+                px[y * W + x] = y << 24 | y << 16 | (y ^ 0x5A) << 8 | (255 - y);
+        cpu.Draw(state, tex.Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+        for (uint32_t y = 0; y < 256; ++y)
+            for (uint32_t x = 0; x < 256; ++x) {
+                const uint32_t dst = y << 24 | y << 16 | (y ^ 0x5A) << 8 | (255 - y);
+                const uint32_t want = refraster::RasterBlend(state, tex.At(static_cast<int>(x), 0), dst);
+                if (px[y * W + x] != want && ++failures < 10)
+                    ADD_FAILURE() << std::hex << "alpha " << a << ", source " << tex.At(static_cast<int>(x), 0)
+                                  << " over " << dst << ": got " << px[y * W + x] << ", reference " << want;
+            }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+struct StageCase {
+    const char* name;
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+};
+
+struct BlendCase {
+    const char* name;
+    DWORD src, dst, op;
+    bool enabled;
+};
+
+// Rows of every blend kind with shading the path takes as whole numbers
+// (modulate, select either argument) and shading it cannot (doubling,
+// adding), at scale 1, stretched (columns repeat) and shrunk (columns skip),
+// over a target of every byte value: each word as the reference draws it.
+TEST(CpuRasterTest, ShadedRowsOfEveryBlendKindMatchTheReference)
+{
+    const StageCase stages[] = {
+        {"texture as it is", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {"modulate colour, texture alpha", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {"diffuse colour, modulated alpha", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {"modulate 2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+    };
+    const BlendCase blends[] = {
+        {"none", D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, false},
+        {"alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, true},
+        {"add", D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD, true},
+        {"take away", D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, true},
+        {"alpha taken away", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_REVSUBTRACT, true},
+    };
+    const DWORD diffuses[] = {0xFFFFFFFF, 0x80FF4020, 0x7F7F7F7F, 0x00FFFFFF, 0xC0123456, 0xFF000000};
+    struct Span {
+        const char* name;
+        float x0, x1, u0, u1;
+    };
+    // The texture is 256 wide and 4 high (rows repeat down the frame). The
+    // coordinates step by powers of two, as the game's do: both renderers
+    // then find the same texel at a texel's very edge.
+    const Span spans[] = {{"scale 1", 3, 259, 0, 1},
+                          {"scale 1, unaligned end", 10, 261, 0, 251.0f / 256},
+                          {"stretched 2x", 1, 513, 0, 1},
+                          {"shrunk", 0, 202, 0, 1.5f},
+                          {"wrapping above 1", 5, 517, 0.75f, 2.75f},
+                          {"wrapping above 1, stretched", 0, 640, 0.5f, 1.75f}};
+    Texture tex(256, 4);
+    FillEveryByte(tex, 256, 4);
+    tex.Upload();
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    uint32_t seed = 0;
+    for (const StageCase& sc : stages)
+        for (const BlendCase& bc : blends)
+            for (DWORD diffuse : diffuses)
+                for (const Span& sp : spans) {
+                    DrawState state = Blend(bc.src, bc.dst, bc.op);
+                    state.blend = bc.enabled;
+                    state.colorOp = sc.colorOp;
+                    state.colorArg1 = sc.colorArg1;
+                    state.colorArg2 = sc.colorArg2;
+                    state.alphaOp = sc.alphaOp;
+                    state.alphaArg1 = sc.alphaArg1;
+                    state.alphaArg2 = sc.alphaArg2;
+                    state.texture = tex.Mem();
+                    Fill(cpu, ref, ++seed);
+                    const std::vector<Vertex> quad = Rect(sp.x0, 3, sp.x1, 35, diffuse, sp.u0, 0, sp.u1, 8);
+                    cpu.Draw(state, tex.Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+                    refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+                    const long at = FirstDifference(cpu.Pixels(), ref);
+                    EXPECT_EQ(at, -1) << sc.name << ", blend " << bc.name << ", colour " << std::hex << diffuse
+                                      << ", " << sp.name << ": " << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+                }
+}
+
+// Triangles (turned, so no rectangle route) whose texture coordinates run
+// below 0 and above 1: each pixel finds its texel as the reference does, with
+// one colour and with colours varying across the draw.
+TEST(CpuRasterTest, TurnedTrianglesWithWrappedCoordinatesMatchTheReference)
+{
+    Texture tex(64, 32);
+    FillEveryByte(tex, 64, 32);
+    tex.Upload();
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    const DWORD colours[][3] = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {0xFF20C040, 0x80FFFFFF, 0x10405060}};
+    uint32_t seed = 100;
+    for (const auto& c : colours) {
+        const std::vector<Vertex> tris = {{20.5f, 10.25f, 0, 1, c[0], -2.3f, -1.7f},  {610.0f, 40.0f, 0, 1, c[1], 3.1f, -0.4f},
+                                          {90.0f, 470.0f, 0, 1, c[2], -0.6f, 2.9f},   {600.0f, 60.0f, 0, 1, c[0], 0.3f, 0.2f},
+                                          {630.0f, 400.0f, 0, 1, c[1], -1.1f, 1.6f}, {120.0f, 475.0f, 0, 1, c[2], 2.2f, -3.3f}};
+        for (bool blend : {false, true}) {
+            DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+            state.blend = blend;
+            state.colorArg2 = D3DTA_DIFFUSE;
+            state.texture = tex.Mem();
+            Fill(cpu, ref, ++seed);
+            cpu.Draw(state, tex.Texels(), D3DPT_TRIANGLELIST, 2, tris.data());
+            refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLELIST, 2, tris.data());
+            const long at = FirstDifference(cpu.Pixels(), ref);
+            EXPECT_EQ(at, -1) << (blend ? "blended" : "copied") << ", colours " << std::hex << c[1] << ": "
+                              << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+        }
+    }
+}
+
+} // namespace
