@@ -590,23 +590,45 @@ bool CpuRendererWanted(const char* renderer)
            std::strstr(renderer, "swrast") != nullptr;
 }
 
-CpuRaster::CpuRaster() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u), columns_(kWidth)
+CpuRaster::CpuRaster()
+    : pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u), target_(pixels_.data()), columns_(kWidth)
 {
     if (tables == nullptr)
         tables = new Tables();
 }
 
+void CpuRaster::Settle() const
+{
+    if (!clearPending_)
+        return;
+    clearPending_ = false;
+    FillWords(target_, static_cast<size_t>(kWidth) * kHeight, clearColour_);
+}
+
+void CpuRaster::SetTarget(uint32_t* words)
+{
+    uint32_t* next = words != nullptr ? words : pixels_.data();
+    if (next == target_)
+        return;
+    // A clear still waiting is carried over as it is.
+    if (!clearPending_)
+        std::memcpy(next, target_, static_cast<size_t>(kWidth) * kHeight * sizeof(uint32_t));
+    target_ = next;
+}
+
 void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
 {
     if (count == 0 || rects == nullptr) {
-        FillWords(pixels_.data(), pixels_.size(), color);
+        clearPending_ = true;
+        clearColour_ = color;
         return;
     }
+    Settle();
     for (DWORD i = 0; i < count; ++i) {
         const LONG x1 = std::max<LONG>(rects[i].x1, 0), x2 = std::min<LONG>(rects[i].x2, kWidth);
         for (LONG y = std::max<LONG>(rects[i].y1, 0); y < std::min<LONG>(rects[i].y2, kHeight); ++y)
             if (x2 > x1)
-                FillWords(&pixels_[static_cast<size_t>(y) * kWidth + x1], static_cast<size_t>(x2 - x1), color);
+                FillWords(&target_[static_cast<size_t>(y) * kWidth + x1], static_cast<size_t>(x2 - x1), color);
     }
 }
 
@@ -617,7 +639,8 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
     if (!T().exactIdentity) {
         // The blend shortcuts do not hold: the reference draws everything.
         ++referenceDraws_;
-        refraster::RasterDraw({pixels_.data(), kWidth, kHeight}, state, type, count, v);
+        Settle();
+        refraster::RasterDraw({target_, kWidth, kHeight}, state, type, count, v);
         return;
     }
     bool constant = true;
@@ -661,9 +684,17 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                 contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
             }
             const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
+            // A picture that replaces every pixel of the frame makes a clear
+            // before it needless.
+            if (clearPending_ && x0 == 0 && y0 == 0 && x1 == kWidth && y1 == kHeight &&
+                (blend == kCopy || row == CopyRowContiguous)) {
+                clearPending_ = false;
+                ++clearsSkipped_;
+            }
+            Settle();
             for (int y = y0; y < y1; ++y) {
                 const long ty = Wrap(Between(y, ya, yb, va, vb), th);
-                row(&pixels_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
+                row(&target_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
                     state);
             }
             return;
@@ -675,7 +706,8 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
     else
         ++gradientDraws_;
     const TriangleFn triangle = PickTriangle(blend, !constant);
-    uint32_t* px = pixels_.data();
+    Settle();
+    uint32_t* px = target_;
     for (UINT i = 0; i < count; ++i) {
         switch (type) {
         case D3DPT_TRIANGLELIST:

@@ -25,10 +25,30 @@ public:
     static constexpr int kWidth = 640, kHeight = 480;
 
     CpuRaster();
-    uint32_t* Pixels() { return pixels_.data(); }
-    const uint32_t* Pixels() const { return pixels_.data(); }
+    CpuRaster(const CpuRaster&) = delete;
+    CpuRaster& operator=(const CpuRaster&) = delete;
+    // The frame drawn so far, 640 words a row.
+    uint32_t* Pixels()
+    {
+        Settle();
+        return target_;
+    }
+    const uint32_t* Pixels() const
+    {
+        Settle();
+        return target_;
+    }
+    // Draws from now on into the given 640x480 words (a window's own image,
+    // so that showing the frame needs no copy), or into the raster's own
+    // buffer (null); the frame so far moves there. Whoever passes words keeps
+    // them valid until the next call.
+    void SetTarget(uint32_t* words);
+    // Whether the frame is drawn into words passed to SetTarget.
+    bool External() const { return target_ != pixels_.data(); }
 
-    // Clears the whole buffer (no rectangles) or the given rectangles.
+    // Clears the whole buffer (no rectangles) or the given rectangles. A whole
+    // clear waits for the next draw: a picture that replaces every pixel makes
+    // it needless.
     void Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color);
     // Draws triangles with the reference's results: pixel for pixel the same.
     void Draw(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
@@ -40,8 +60,18 @@ public:
     unsigned long GradientDraws() const { return gradientDraws_; }
     unsigned long ReferenceDraws() const { return referenceDraws_; }
 
+    // Whole clears a picture over the whole frame made needless (tests).
+    unsigned long ClearsSkipped() const { return clearsSkipped_; }
+
 private:
+    // Carries out a whole clear still waiting.
+    void Settle() const;
+
     std::vector<uint32_t> pixels_;
+    uint32_t* target_;
+    mutable bool clearPending_ = false;
+    uint32_t clearColour_ = 0;
+    unsigned long clearsSkipped_ = 0;
     std::vector<int> columns_; // texel column of each screen column of a rectangle
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };

@@ -499,16 +499,32 @@ void SdlDevice::PresentCpu(SDL_Window* window)
 {
     int dw = 640, dh = 480;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const bool oneToOne = params_.Windowed && dw == 640 && dh == 480;
+    // The frame was drawn straight into the window's image: it only has to be
+    // shown. When the window changed since (its size, its mode), SDL has
+    // given up that image but keeps it mapped until the next
+    // SDL_GetWindowSurface: the frame moves back to the raster's own buffer
+    // before anything asks for a new image.
+    if (cpu_->External()) {
+        if (oneToOne && SDL_UpdateWindowSurface(window) == 0)
+            return;
+        cpu_->SetTarget(nullptr);
+    }
     // A window that shows the frame 1:1 gets it from the window system's own
     // image path (shared memory on X11): on a software renderer even a
     // textured quad or a blit through GL costs more than our whole frame.
     // Only the native path will do: SDL's fallback draws through GL itself.
-    if (params_.Windowed && dw == 640 && dh == 480) {
+    if (oneToOne) {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (surface != nullptr && surface->w == 640 && surface->h == 480 &&
             (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
             const Uint32 format = surface->format->format;
-            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+            const bool sameWords = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+            if (sameWords && surface->pitch == 640 * 4 && !SDL_MUSTLOCK(surface)) {
+                // The image holds the frame's own words, row after row: the
+                // next frames are drawn into it and need no copy to be shown.
+                cpu_->SetTarget(static_cast<uint32_t*>(surface->pixels));
+            } else if (sameWords) {
                 // The same words (the window ignores alpha): rows as they are.
                 for (int row = 0; row < 480; ++row)
                     std::memcpy(static_cast<uint8_t*>(surface->pixels) + row * surface->pitch,

@@ -9,6 +9,7 @@
 #include "mem_texture.h"
 #include "ref_raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -262,6 +263,90 @@ TEST(CpuRasterTest, TurnedTrianglesWithWrappedCoordinatesMatchTheReference)
                               << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
         }
     }
+}
+
+// A whole clear and then one draw: where the draw replaces every pixel the
+// clear may be left out, everywhere else the clear's colour must show through
+// or under the draw, as in the reference's frame.
+TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
+{
+    struct Case {
+        const char* name;
+        bool blend;
+        DWORD diffuse;
+        uint32_t oddTexel; // texel (5, 7) of an otherwise opaque picture
+        float x0, y0, x1, y1;
+        bool skipped; // the clear is left out
+    };
+    const Case cases[] = {
+        {"opaque picture, alpha blended", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, true},
+        {"opaque picture, no blending", false, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, true},
+        {"picture with alpha, no blending", false, 0xFFFFFFFF, 0x40102030, 0, 0, 640, 480, true},
+        {"one clear texel, alpha blended", true, 0xFFFFFFFF, 0x00102030, 0, 0, 640, 480, false},
+        {"one half-clear texel, alpha blended", true, 0xFFFFFFFF, 0x80102030, 0, 0, 640, 480, false},
+        {"opaque picture made half-clear by the colour", true, 0x80FFFFFF, 0xFF102030, 0, 0, 640, 480, false},
+        {"opaque picture a column short", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 639, 480, false},
+        {"opaque picture a row short", true, 0xFFFFFFFF, 0xFF102030, 0, 1, 640, 480, false},
+        {"opaque picture beyond the frame", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 704, 512, true},
+    };
+    // A picture as the game keeps one: in a texture of powers of two.
+    Texture tex(1024, 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 1024; ++x)
+            tex.At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 3 + y) << 8 | static_cast<uint32_t>(x ^ y);
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    uint32_t seed = 200;
+    for (const Case& c : cases) {
+        tex.At(5, 7) = c.oddTexel;
+        tex.Upload();
+        DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+        state.blend = c.blend;
+        state.colorArg2 = D3DTA_DIFFUSE;
+        state.alphaOp = D3DTOP_MODULATE;
+        state.alphaArg2 = D3DTA_DIFFUSE;
+        state.texture = tex.Mem();
+        Fill(cpu, ref, ++seed);
+        const unsigned long skipped = cpu.ClearsSkipped();
+        cpu.Clear(0, nullptr, 0xFF336699);
+        std::fill(ref.begin(), ref.end(), 0xFF336699u);
+        const float du = 1.0f / 1024, dv = 1.0f / 512;
+        const std::vector<Vertex> quad =
+            Rect(c.x0, c.y0, c.x1, c.y1, c.diffuse, c.x0 * du, c.y0 * dv, c.x1 * du, c.y1 * dv);
+        cpu.Draw(state, tex.Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+        refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+        const long at = FirstDifference(cpu.Pixels(), ref);
+        EXPECT_EQ(at, -1) << c.name << ": " << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+        EXPECT_EQ(cpu.ClearsSkipped() - skipped, c.skipped ? 1u : 0u) << c.name;
+    }
+    // A clear that nothing draws over, and one before rectangles are cleared.
+    cpu.Clear(0, nullptr, 0xFF445566);
+    EXPECT_EQ(cpu.Pixels()[W * H - 1], 0xFF445566u);
+    cpu.Clear(0, nullptr, 0xFF010203);
+    const D3DRECT r = {10, 10, 20, 20};
+    cpu.Clear(1, &r, 0xFFFFFFFF);
+    EXPECT_EQ(cpu.Pixels()[0], 0xFF010203u);
+    EXPECT_EQ(cpu.Pixels()[15 * W + 15], 0xFFFFFFFFu);
+}
+
+// The frame moves with the words it is drawn into, a clear still waiting too.
+TEST(CpuRasterTest, DrawingIntoOtherWordsCarriesTheFrameOver)
+{
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> window(static_cast<size_t>(W) * H, 0xDEADBEEF), want(static_cast<size_t>(W) * H);
+    Fill(cpu, want, 7);
+    cpu.SetTarget(window.data());
+    EXPECT_TRUE(cpu.External());
+    EXPECT_EQ(cpu.Pixels(), window.data());
+    EXPECT_EQ(FirstDifference(window.data(), want), -1);
+    const D3DRECT r = {0, 0, 8, 8};
+    cpu.Clear(1, &r, 0xFF00FF00);
+    EXPECT_EQ(window[7 * W + 7], 0xFF00FF00u);
+    cpu.Clear(0, nullptr, 0xFF123456);
+    cpu.SetTarget(nullptr);
+    EXPECT_FALSE(cpu.External());
+    EXPECT_NE(cpu.Pixels(), window.data());
+    EXPECT_EQ(cpu.Pixels()[W * H / 2], 0xFF123456u);
 }
 
 } // namespace
