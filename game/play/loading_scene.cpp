@@ -4,11 +4,15 @@
 #include "play/loading_scene.h"
 
 #include "gfx/bitmap_font.h"
+#include "image_prefetch.h"
 #include "play/game_state.h"
+#include "play/logo_scene.h"
 #include "play/ranking.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
 #include "shell/scene.h"
+
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,19 @@ const ImageLoad kLargeImages[] = {
 };
 
 } // namespace
+
+void LoadingPrefetchImages()
+{
+    std::vector<const char*> names;
+    for (const ImageLoad& load : kFontImages)
+        names.push_back(load.file);
+    for (const ImageLoad& load : kPoolImages)
+        names.push_back(load.file);
+    for (const ImageLoad& load : kLargeImages)
+        names.push_back(load.file);
+    names.push_back(kLogoPicture);
+    ImagePrefetchStart(names.data(), names.size());
+}
 
 void LoadingInit()
 {

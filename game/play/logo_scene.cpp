@@ -20,7 +20,7 @@ void LogoInit()
     musicPlayer.Stop();
     logoFadeOut = 0;
     logoFadeAlpha = 255;
-    LoadLargeImage(64, "image\\tovilogo.png");
+    LoadLargeImage(64, kLogoPicture);
 }
 
 void LogoFrame()

@@ -2,6 +2,9 @@
 // click skips it, otherwise the title comes at frame 240 (about four seconds).
 #pragma once
 
+// The logo's picture.
+constexpr const char* kLogoPicture = "image\\tovilogo.png";
+
 extern int logoFrame;
 extern int logoSkip;
 extern int logoFadeOut;

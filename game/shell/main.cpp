@@ -11,6 +11,7 @@
 #include "effects/particles.h"
 #include "input/input.h"
 #include "play/game_state.h"
+#include "play/loading_scene.h"
 #include "play/ranking.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
@@ -148,6 +149,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     instanceHandle = instance;
     quitRequested = 0;
+    // The first pictures decode on another core while the window, the sound
+    // and the graphics device come up.
+    LoadingPrefetchImages();
     CreateMainWindow(instance);
     ErrorLogDelete();
     DebugLogDelete();

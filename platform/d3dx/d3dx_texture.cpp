@@ -117,10 +117,13 @@ DWORD EffectiveFilter(DWORD filter)
     return filter == D3DX_DEFAULT ? (D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER) : filter;
 }
 
+// The prefetch worker's result when it has one for the file, else the file read now.
 bool LoadPngFile(const char* file, pngdec::Image* image)
 {
-    std::vector<uint8_t> bytes;
-    return file != nullptr && pngdec::PngReadFile(file, &bytes) && pngdec::PngDecode(bytes.data(), bytes.size(), image);
+    bool ok = false;
+    if (pngdec::PngTakePrefetched(file, image, &ok))
+        return ok;
+    return pngdec::PngLoadFile(file, image);
 }
 
 void FillInfo(D3DXIMAGE_INFO* info, const pngdec::Image& image)
@@ -144,6 +147,17 @@ HRESULT ImageToSurface(IDirect3DSurface8* dest, const RECT* destRect, const pngd
     if (!dst.ok || !ResolveRect(destRect, dst.desc.Width, dst.desc.Height, &d) ||
         !ResolveRect(srcRect, image.width, image.height, &s))
         return D3DERR_INVALIDCALL;
+    // A picture, or a part of one, loaded 1:1 into 32-bit texels without a
+    // colour key (every picture the game loads): the rows as they are.
+    const bool words = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+                       (dst.desc.Format == D3DFMT_A8R8G8B8 || dst.desc.Format == D3DFMT_X8R8G8B8);
+    if (words && colorKey == 0 && d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top) {
+        const size_t rowBytes = static_cast<size_t>(s.right - s.left) * 4;
+        for (LONG y = s.top; y < s.bottom; ++y)
+            std::memcpy(dst.At(static_cast<UINT>(d.left), static_cast<UINT>(d.top + (y - s.top))),
+                        &image.argb[static_cast<size_t>(y) * image.width + static_cast<size_t>(s.left)], rowBytes);
+        return D3D_OK;
+    }
     WriteRect(dst, d, s, EffectiveFilter(filter), [&](UINT x, UINT y) {
         const uint32_t c = image.argb[static_cast<size_t>(y) * image.width + x];
         return colorKey != 0 && c == colorKey ? 0u : c;

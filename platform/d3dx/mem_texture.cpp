@@ -16,7 +16,7 @@ MemSurface::MemSurface(IDirect3DDevice8* device, UINT width, UINT height, D3DFOR
     pitch_ = width * pixfmt::BytesPerPixel(format);
     // New textures are transparent black, so parts nobody writes show nothing.
     size_ = static_cast<size_t>(pitch_) * height;
-    bits_.reset(static_cast<uint8_t*>(std::calloc(size_ != 0 ? size_ : 1, 1)));
+    bits_.reset(static_cast<uint8_t*>(pixmem::AllocateZeroed(size_)));
     if (!bits_)
         throw std::bad_alloc();
 }

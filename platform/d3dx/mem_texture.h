@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d8.h"
+#include "pixel_memory.h"
 #include "platform_common.h"
 
 #include <cstdint>
@@ -56,10 +57,10 @@ private:
     D3DPOOL pool_;
     MemTexture* container_;
     bool locked_ = false;
-    // Zeroed by calloc: large blocks come as fresh zero pages, not written
+    // Zeroed pixel memory: large blocks come as fresh zero pages, not written
     // over once more (most are overwritten by a picture at once).
     struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
+        void operator()(uint8_t* p) const { pixmem::Free(p); }
     };
     std::unique_ptr<uint8_t, Free> bits_;
     size_t size_ = 0;

@@ -2,6 +2,8 @@
 // to 32-bit ARGB, with damaged, truncated or oversized files refused.
 #pragma once
 
+#include "pixel_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,8 @@
 
 namespace pngdec {
 
-// Leaves new elements uninitialised: a decoder writes every pixel anyway.
+// Leaves new elements uninitialised: a decoder writes every pixel anyway. The
+// memory is pixel memory (see pixel_memory.h).
 template <class T>
 struct UninitAllocator : std::allocator<T> {
     template <class U>
@@ -22,6 +25,16 @@ struct UninitAllocator : std::allocator<T> {
     UninitAllocator() = default;
     template <class U>
     UninitAllocator(const UninitAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        void* p = pixmem::Allocate(n * sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { pixmem::Free(p); }
     template <class U>
     void construct(U* p) { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args>
@@ -40,5 +53,11 @@ constexpr size_t kMaxPixels = size_t{4096} * 4096;
 bool PngDecode(const uint8_t* data, size_t size, Image* out);
 // Reads a whole file (game path, backslashes allowed); false when it cannot be read.
 bool PngReadFile(const char* name, std::vector<uint8_t>* bytes);
+// Reads and decodes a picture file (game path): what every loader does with it.
+bool PngLoadFile(const char* name, Image* out);
+// The prefetch worker's result for this file (see image_prefetch.h): true when
+// it had one, or finishes the one it is working on now, with *ok and the image
+// filled in as PngLoadFile would; false when the caller reads the file itself.
+bool PngTakePrefetched(const char* name, Image* out, bool* ok);
 
 } // namespace pngdec

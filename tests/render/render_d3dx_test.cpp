@@ -1,11 +1,14 @@
 // Our D3DX and the in-memory textures: row-vector math, texture sizes the
-// device can take, surface copies with conversion, and rectangle checks.
+// device can take, surface copies with conversion, rectangle checks, and the
+// pixel memory behind pictures and textures.
 #include "render_fixture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "d3dx8.h"
 #include "pixel_formats.h"
+#include "pixel_memory.h"
 
 namespace {
 
@@ -166,4 +169,132 @@ TEST_F(RenderTest, ManagedTexturesKeepTheirContentThroughReset)
     IDirect3DTexture8* none = nullptr;
     EXPECT_LT(dev_->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &none), 0);
     EXPECT_LT(dev_->CreateTexture(1u << 20, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &none), 0);
+}
+
+// A part of a picture loaded into a part of a surface: 1:1 where the two
+// rectangles have one size, by point sampling where they do not; texels of
+// the colour key become transparent black; the rest of the surface stays.
+TEST_F(RenderTest, PictureRectanglesLoadIntoSurfaceRectangles)
+{
+    std::vector<uint32_t> px(8 * 6);
+    for (UINT i = 0; i < px.size(); ++i)
+        px[i] = TexelId(i % 8, i / 8);
+    ASSERT_TRUE(WritePng("image/r.png", 8, 6, px));
+    struct Case {
+        const char* what;
+        RECT src, dst;
+        D3DCOLOR key;
+    };
+    const Case cases[] = {
+        {"1:1", {2, 1, 6, 4}, {5, 6, 9, 9}, 0},
+        {"1:1 keyed", {2, 1, 6, 4}, {5, 6, 9, 9}, TexelId(3, 2)},
+        {"halved", {0, 0, 8, 6}, {1, 2, 5, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        IDirect3DSurface8* s = nullptr;
+        ASSERT_EQ(dev_->CreateImageSurface(10, 10, D3DFMT_A8R8G8B8, &s), D3D_OK);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileA(s, nullptr, &c.dst, "image\\r.png", &c.src, D3DX_FILTER_POINT, c.key, nullptr),
+                  D3D_OK)
+            << c.what;
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const LONG sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
+        const LONG dw = c.dst.right - c.dst.left, dh = c.dst.bottom - c.dst.top;
+        for (LONG y = 0; y < 10; ++y)
+            for (LONG x = 0; x < 10; ++x) {
+                uint32_t expected = 0;
+                if (x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom) {
+                    expected = TexelId(static_cast<UINT>(c.src.left + (x - c.dst.left) * sw / dw),
+                                       static_cast<UINT>(c.src.top + (y - c.dst.top) * sh / dh));
+                    if (expected == c.key)
+                        expected = 0;
+                }
+                uint32_t seen;
+                std::memcpy(&seen, static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+                EXPECT_EQ(seen, expected) << c.what << " at " << x << "," << y;
+            }
+        s->UnlockRect();
+        s->Release();
+    }
+}
+
+// Pixel memory: live blocks never share a byte, a zeroed block is zero also
+// where an earlier block's pixels were (freed neighbours joined make room for
+// a block as large as both), and large blocks come from the region (on Linux)
+// while small ones do not.
+TEST(PixelMemory, BlocksKeepTheirBytesAndReusedOnesComeBackZeroed)
+{
+    struct Block {
+        size_t size;
+        uint8_t* p;
+        uint8_t fill;
+    };
+    auto allZero = [](const Block& b) {
+        for (size_t i = 0; i < b.size; ++i)
+            if (b.p[i] != 0)
+                return false;
+        return true;
+    };
+    auto keeps = [](const Block& b) {
+        for (size_t i = 0; i < b.size; ++i)
+            if (b.p[i] != b.fill)
+                return false;
+        return true;
+    };
+    const size_t sizes[] = {100, pixmem::kLargeBlock, 70000, 1228800, 5000, 300000, pixmem::kLargeBlock + 1, 640 * 4};
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const bool zeroed = i % 2 == 0;
+        Block b{sizes[i], static_cast<uint8_t*>(zeroed ? pixmem::AllocateZeroed(sizes[i]) : pixmem::Allocate(sizes[i])),
+                static_cast<uint8_t>(0x11 * (i + 1))};
+        ASSERT_NE(b.p, nullptr);
+        if (zeroed) {
+            EXPECT_TRUE(allZero(b)) << sizes[i];
+        }
+#ifdef __linux__
+        EXPECT_EQ(pixmem::InRegion(b.p), sizes[i] >= pixmem::kLargeBlock) << sizes[i];
+#endif
+        std::memset(b.p, b.fill, b.size);
+        blocks.push_back(b);
+    }
+    // Give back the large blocks 1, 2 and 3 (first fit puts the next ones there
+    // or in the holes earlier tests left).
+    for (size_t i : {1, 2, 3}) {
+        pixmem::Free(blocks[i].p);
+        blocks[i].p = nullptr;
+    }
+    const size_t again[] = {pixmem::kLargeBlock + 70000, 1228800, pixmem::kLargeBlock, 4096 * 7};
+    for (size_t i = 0; i < std::size(again); ++i) {
+        Block b{again[i], static_cast<uint8_t*>(pixmem::AllocateZeroed(again[i])), static_cast<uint8_t>(0xA0 + i)};
+        ASSERT_NE(b.p, nullptr);
+        EXPECT_TRUE(allZero(b)) << again[i];
+        std::memset(b.p, b.fill, b.size);
+        blocks.push_back(b);
+    }
+    for (const Block& b : blocks) {
+        if (b.p != nullptr) {
+            EXPECT_TRUE(keeps(b)) << b.size;
+        }
+    }
+    for (const Block& b : blocks)
+        pixmem::Free(b.p);
+    pixmem::Free(nullptr);
+
+    // Only neighbours are joined: with the middle one of three blocks kept,
+    // a block as large as the outer two together must not cover it.
+    const size_t big = size_t{5} << 20;
+    Block a{big, static_cast<uint8_t*>(pixmem::Allocate(big)), 0x01};
+    Block b{big, static_cast<uint8_t*>(pixmem::Allocate(big)), 0x02};
+    Block c{big, static_cast<uint8_t*>(pixmem::Allocate(big)), 0x03};
+    ASSERT_TRUE(a.p != nullptr && b.p != nullptr && c.p != nullptr);
+    std::memset(b.p, b.fill, big);
+    pixmem::Free(a.p);
+    pixmem::Free(c.p);
+    Block both{2 * big, static_cast<uint8_t*>(pixmem::AllocateZeroed(2 * big)), 0x04};
+    ASSERT_NE(both.p, nullptr);
+    EXPECT_TRUE(allZero(both));
+    std::memset(both.p, both.fill, both.size);
+    EXPECT_TRUE(keeps(b));
+    pixmem::Free(b.p);
+    pixmem::Free(both.p);
 }

@@ -10,8 +10,10 @@
 #include "fzl_write.h"
 #include "gfx/fzl.h"
 #include "gfx/image_load.h"
+#include "image_prefetch.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
+#include "winpath.h"
 
 namespace {
 
@@ -589,4 +591,123 @@ TEST_F(ImageTest, MissingLargePictureEmptiesTheSlot)
                           "LargeTexture file:image\\gone.png 読み込みに失敗したのでスキップ\n");
     DrawLargeImage(1, 0, 0);
     EXPECT_TRUE(device_->Draws().empty());
+}
+
+// Pictures decoded ahead by the prefetch worker load exactly as the files read
+// at their loading: the same result, pixels and messages for good pictures,
+// damaged ones, a JPEG named .png, a folder named like a picture and a missing
+// file; whether the worker has finished, is busy or has not reached a file yet.
+class PrefetchTest : public ImageTest {
+protected:
+    struct Load {
+        const char* name;
+        bool surface;
+    };
+    // The loads in this order; the worker gets the same names.
+    std::vector<Load> loads_;
+
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        ImagePrefetchStop();
+        std::vector<uint32_t> px(37 * 23);
+        for (UINT i = 0; i < px.size(); ++i)
+            px[i] = TexelId(i % 37, i / 37) & (i % 3 == 0 ? 0x80FFFFFFu : 0xFFFFFFFFu);
+        ASSERT_TRUE(WritePng("image/big.png", 37, 23, px));
+        ASSERT_TRUE(WriteRawPng("image/pal.png", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x01}}, {1, 2, 3, 200, 100, 50}, {0x00}}));
+        std::vector<uint8_t> cut = ReadBytes("image/big.png");
+        cut.resize(cut.size() - 40);
+        ASSERT_TRUE(WriteBytes("image/cut.png", cut));
+        ASSERT_TRUE(WriteBytes("image/jpeg.png", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0,
+                                                  1, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9}));
+        ASSERT_TRUE(std::filesystem::create_directory("image/dir.png"));
+        WriteFzl("image/dir.fzl", 1, 1, {0xFF123456});
+        loads_ = {{"image\\big.png", false}, {"image\\big.png", true},   {"image\\pal.png", false},
+                  {"image\\cut.png", false}, {"image\\cut.png", true},   {"image\\jpeg.png", false},
+                  {"image\\dir.png", false}, {"image\\none.png", false}, {"image\\none.png", true}};
+    }
+    void TearDown() override
+    {
+        ImagePrefetchStop();
+        WinPathSetImageLanguage(nullptr);
+        ImageTest::TearDown();
+    }
+
+    void Prefetch()
+    {
+        std::vector<const char*> names;
+        for (const Load& l : loads_)
+            names.push_back(l.name);
+        ImagePrefetchStart(names.data(), names.size());
+    }
+
+    // What each load gives: its result, size and every texel; then the
+    // messages it wrote.
+    std::vector<std::string> LoadAll()
+    {
+        const std::string logBefore = ErrorLog();
+        std::vector<std::string> out;
+        for (const Load& l : loads_) {
+            const int result = l.surface ? LoadSurface(l.name) : LoadTexture(l.name);
+            std::string seen = std::string(l.name) + (l.surface ? " surface " : " texture ") + std::to_string(result);
+            IDirect3DSurface8* s = surface_;
+            if (texture_ != nullptr)
+                texture_->GetSurfaceLevel(0, &s);
+            if (s != nullptr) {
+                D3DSURFACE_DESC desc;
+                s->GetDesc(&desc);
+                seen += " " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height);
+                for (UINT y = 0; y < desc.Height; ++y)
+                    for (UINT x = 0; x < desc.Width; ++x)
+                        seen += " " + std::to_string(Texel32(s, x, y));
+                if (texture_ != nullptr)
+                    s->Release();
+            }
+            out.push_back(seen);
+        }
+        out.push_back(ErrorLog().substr(logBefore.size()));
+        return out;
+    }
+};
+
+TEST_F(PrefetchTest, PicturesLoadTheSameWhetherDecodedAheadOrNot)
+{
+    const std::vector<std::string> serial = LoadAll();
+    ASSERT_EQ(ImagePrefetchServed(), 0u);
+    EXPECT_NE(serial.back().find("Texture:image\\cut.png"), std::string::npos) << serial.back();
+    EXPECT_NE(serial.back().find("Texture:image\\jpeg.png"), std::string::npos) << serial.back();
+
+    // Every result ready before the loads ask.
+    Prefetch();
+    ImagePrefetchFinish();
+    const std::vector<std::string> ahead = LoadAll();
+    for (size_t i = 0; i < serial.size(); ++i)
+        EXPECT_EQ(ahead[i], serial[i]) << (i < loads_.size() ? loads_[i].name : "messages");
+    // Served: the picture twice, the palette picture, the cut picture twice and
+    // the JPEG; the folder and the missing file never reach the decoder.
+    EXPECT_EQ(ImagePrefetchServed(), 6u);
+
+    // The loads racing the worker: taken, waited for, or read by the loader.
+    for (int round = 0; round < 3; ++round) {
+        ImagePrefetchStop();
+        Prefetch();
+        const std::vector<std::string> racing = LoadAll();
+        for (size_t i = 0; i < serial.size(); ++i)
+            EXPECT_EQ(racing[i], serial[i]) << (i < loads_.size() ? loads_[i].name : "messages") << " round " << round;
+    }
+}
+
+// A name that stands for another file by the time it is loaded (the player's
+// language folder was set in between) loads that file, not the one decoded.
+TEST_F(PrefetchTest, ANameThatNowMeansAnotherFileIsReadAgain)
+{
+    ASSERT_TRUE(std::filesystem::create_directory("image/en"));
+    ASSERT_TRUE(WritePng("image/en/pal.png", 1, 1, {0xFF0A0B0C}));
+    const char* name = "image\\pal.png";
+    ImagePrefetchStart(&name, 1);
+    ImagePrefetchFinish();
+    WinPathSetImageLanguage("en");
+    ASSERT_EQ(LoadTexture(name), 0);
+    EXPECT_EQ(Texel32(texture_, 0, 0), 0xFF0A0B0Cu);
+    EXPECT_EQ(ImagePrefetchServed(), 0u);
 }
