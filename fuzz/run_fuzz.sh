@@ -21,12 +21,13 @@ flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
   -I$root/platform/include -I$root/platform/common -I$root/platform/d3dx -I$root/game"
 # Windows-style paths the game names are turned into this system's by win_path.cpp.
 winpath="$root/platform/common/win_path.cpp"
-common="$root/platform/common/com.cpp $winpath $root/platform/d3dx/mem_texture.cpp $root/platform/d3dx/pixel_formats.cpp"
+common="$root/platform/common/com.cpp $winpath $root/platform/d3dx/mem_texture.cpp $root/platform/d3dx/pixel_formats.cpp
+  $root/platform/d3dx/pixel_memory.cpp"
 
 clang++ $flags -o "$out/fzl_fuzz" "$here/fzl_fuzz.cpp" "$root/game/gfx/fzl.cpp" $common -lz
 clang++ $flags -o "$out/png_fuzz" "$here/png_fuzz.cpp" "$root/game/gfx/image_load.cpp" "$root/game/gfx/fzl.cpp" \
   "$root/game/gfx/logs.cpp" "$root/platform/d3dx/png_decode.cpp" "$root/platform/d3dx/png_read_file.cpp" \
-  "$root/platform/d3dx/d3dx_texture.cpp" $common -lpng -lz
+  "$root/platform/d3dx/d3dx_texture.cpp" "$root/platform/d3dx/png_prefetch.cpp" $common -lpng -lz -pthread
 clang++ $flags -o "$out/key_ini_fuzz" "$here/key_ini_fuzz.cpp" "$root/game/input/key_config.cpp" $winpath
 clang++ $flags -o "$out/disp_ini_fuzz" "$here/disp_ini_fuzz.cpp" "$root/game/shell/disp_ini.cpp"
 clang++ $flags -o "$out/ranking_fuzz" "$here/ranking_fuzz.cpp" "$root/game/play/ranking.cpp" "$root/game/gfx/logs.cpp" $winpath

@@ -10,16 +10,15 @@
 #include <map>
 #include <mutex>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if QZ_PIXMEM_REGION
 #include <sys/mman.h>
-#define QZ_PIXMEM_REGION 1
 #endif
 
 namespace pixmem {
 
 namespace {
 
-#ifdef QZ_PIXMEM_REGION
+#if QZ_PIXMEM_REGION
 
 // Address space only: a page is taken when it is first written.
 constexpr size_t kRegionBytes = size_t{1} << 30;
@@ -128,7 +127,7 @@ Region& TheRegion()
 
 void* Allocate(size_t bytes)
 {
-#ifdef QZ_PIXMEM_REGION
+#if QZ_PIXMEM_REGION
     if (bytes >= kLargeBlock)
         if (void* block = TheRegion().Take(bytes, false))
             return block;
@@ -138,7 +137,7 @@ void* Allocate(size_t bytes)
 
 void* AllocateZeroed(size_t bytes)
 {
-#ifdef QZ_PIXMEM_REGION
+#if QZ_PIXMEM_REGION
     if (bytes >= kLargeBlock)
         if (void* block = TheRegion().Take(bytes, true))
             return block;
@@ -150,7 +149,7 @@ void Free(void* block)
 {
     if (block == nullptr)
         return;
-#ifdef QZ_PIXMEM_REGION
+#if QZ_PIXMEM_REGION
     if (TheRegion().Contains(block)) {
         TheRegion().Give(block);
         return;
@@ -161,7 +160,7 @@ void Free(void* block)
 
 bool InRegion(const void* block)
 {
-#ifdef QZ_PIXMEM_REGION
+#if QZ_PIXMEM_REGION
     return TheRegion().Contains(block);
 #else
     (void)block;

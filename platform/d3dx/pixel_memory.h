@@ -3,11 +3,27 @@
 // with 2 MB pages: a picture's first write then costs one page fault per 2 MB
 // instead of one per 4 KB (on a virtual machine each fault costs about 12 us,
 // which made the faults of the start-up's pictures cost more than decoding
-// them). Small blocks, and everything once the region is full, come from
-// malloc. Safe to use from several threads.
+// them). Small blocks, everything once the region is full, and every block in
+// an AddressSanitizer build come from malloc. Safe to use from several threads.
 #pragma once
 
 #include <cstddef>
+
+// Under AddressSanitizer every block comes from malloc, so a read or write
+// past a picture's end is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_PIXMEM_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_PIXMEM_ASAN 1
+#endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(QZ_PIXMEM_ASAN)
+#define QZ_PIXMEM_REGION 1
+#else
+#define QZ_PIXMEM_REGION 0
+#endif
 
 namespace pixmem {
 

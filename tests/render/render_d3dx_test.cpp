@@ -251,9 +251,7 @@ TEST(PixelMemory, BlocksKeepTheirBytesAndReusedOnesComeBackZeroed)
         if (zeroed) {
             EXPECT_TRUE(allZero(b)) << sizes[i];
         }
-#ifdef __linux__
-        EXPECT_EQ(pixmem::InRegion(b.p), sizes[i] >= pixmem::kLargeBlock) << sizes[i];
-#endif
+        EXPECT_EQ(pixmem::InRegion(b.p), QZ_PIXMEM_REGION && sizes[i] >= pixmem::kLargeBlock) << sizes[i];
         std::memset(b.p, b.fill, b.size);
         blocks.push_back(b);
     }
