@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -597,12 +598,35 @@ CpuRaster::CpuRaster()
         tables = new Tables();
 }
 
+void CpuRaster::FillClear(int y, int x0, int x1) const
+{
+    FillWords(target_ + static_cast<size_t>(y) * kWidth + x0, static_cast<size_t>(x1 - x0), clearColour_);
+    clearedWords_ += static_cast<unsigned long>(x1 - x0);
+}
+
 void CpuRaster::Settle() const
 {
     if (!clearPending_)
         return;
     clearPending_ = false;
-    FillWords(target_, static_cast<size_t>(kWidth) * kHeight, clearColour_);
+    for (int y = 0; y < kHeight; ++y)
+        if (owedFrom_[y] < kWidth) {
+            FillClear(y, owedFrom_[y], kWidth);
+            owedFrom_[y] = kWidth;
+        }
+}
+
+void CpuRaster::ClearRowFor(int y, int x0, int x1, bool replacing)
+{
+    int& owed = owedFrom_[y];
+    if (x1 <= owed)
+        return; // the words drawn over are final already
+    // A replacing draw needs no clear under it, only in a gap before it; any
+    // other draw blends with the clear's colour.
+    const int fillTo = replacing ? x0 : x1;
+    if (fillTo > owed)
+        FillClear(y, owed, fillTo);
+    owed = x1;
 }
 
 void CpuRaster::SetTarget(uint32_t* words)
@@ -610,9 +634,8 @@ void CpuRaster::SetTarget(uint32_t* words)
     uint32_t* next = words != nullptr ? words : pixels_.data();
     if (next == target_)
         return;
-    // A clear still waiting is carried over as it is.
-    if (!clearPending_)
-        std::memcpy(next, target_, static_cast<size_t>(kWidth) * kHeight * sizeof(uint32_t));
+    // The words a clear still owes come along as they are, and stay owed.
+    std::memcpy(next, target_, static_cast<size_t>(kWidth) * kHeight * sizeof(uint32_t));
     target_ = next;
 }
 
@@ -621,6 +644,7 @@ void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
     if (count == 0 || rects == nullptr) {
         clearPending_ = true;
         clearColour_ = color;
+        std::fill(std::begin(owedFrom_), std::end(owedFrom_), 0);
         return;
     }
     Settle();
@@ -684,15 +708,12 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                 contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
             }
             const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
-            // A picture that replaces every pixel of the frame makes a clear
-            // before it needless.
-            if (clearPending_ && x0 == 0 && y0 == 0 && x1 == kWidth && y1 == kHeight &&
-                (blend == kCopy || row == CopyRowContiguous)) {
-                clearPending_ = false;
-                ++clearsSkipped_;
-            }
-            Settle();
+            // Where a picture replaces every pixel, a clear owed there is
+            // needless.
+            const bool replacing = blend == kCopy || row == CopyRowContiguous;
             for (int y = y0; y < y1; ++y) {
+                if (clearPending_)
+                    ClearRowFor(y, x0, x1, replacing);
                 const long ty = Wrap(Between(y, ya, yb, va, vb), th);
                 row(&target_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
                     state);

@@ -47,8 +47,9 @@ public:
     bool External() const { return target_ != pixels_.data(); }
 
     // Clears the whole buffer (no rectangles) or the given rectangles. A whole
-    // clear waits for the next draw: a picture that replaces every pixel makes
-    // it needless.
+    // clear is carried out row by row as draws reach each row: where a picture
+    // replaces pixels first (left to right, as the game draws its tiles) they
+    // are never cleared.
     void Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color);
     // Draws triangles with the reference's results: pixel for pixel the same.
     void Draw(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
@@ -60,18 +61,26 @@ public:
     unsigned long GradientDraws() const { return gradientDraws_; }
     unsigned long ReferenceDraws() const { return referenceDraws_; }
 
-    // Whole clears a picture over the whole frame made needless (tests).
-    unsigned long ClearsSkipped() const { return clearsSkipped_; }
+    // Words that whole clears have written since the start (tests).
+    unsigned long ClearedWords() const { return clearedWords_; }
 
 private:
-    // Carries out a whole clear still waiting.
+    // Carries out what a whole clear still owes.
     void Settle() const;
+    // Row y is about to be drawn over from x0 to x1 (replacing every pixel
+    // there, or not): the clear's colour goes where it is still owed and the
+    // draw will need it.
+    void ClearRowFor(int y, int x0, int x1, bool replacing);
+    void FillClear(int y, int x0, int x1) const;
 
     std::vector<uint32_t> pixels_;
     uint32_t* target_;
+    // A whole clear still owed: each row holds its final words (drawn or
+    // cleared) left of owedFrom_[y], and owes the clear's colour from there on.
     mutable bool clearPending_ = false;
     uint32_t clearColour_ = 0;
-    unsigned long clearsSkipped_ = 0;
+    mutable int owedFrom_[kHeight] = {};
+    mutable unsigned long clearedWords_ = 0;
     std::vector<int> columns_; // texel column of each screen column of a rectangle
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };

@@ -267,7 +267,8 @@ TEST(CpuRasterTest, TurnedTrianglesWithWrappedCoordinatesMatchTheReference)
 
 // A whole clear and then one draw: where the draw replaces every pixel the
 // clear may be left out, everywhere else the clear's colour must show through
-// or under the draw, as in the reference's frame.
+// or under the draw, as in the reference's frame. The words the clear wrote
+// tell whether it was left out where it could be.
 TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
 {
     struct Case {
@@ -276,18 +277,20 @@ TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
         DWORD diffuse;
         uint32_t oddTexel; // texel (5, 7) of an otherwise opaque picture
         float x0, y0, x1, y1;
-        bool skipped; // the clear is left out
+        unsigned long cleared; // words the clear wrote
     };
+    const unsigned long all = static_cast<unsigned long>(W) * H;
     const Case cases[] = {
-        {"opaque picture, alpha blended", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, true},
-        {"opaque picture, no blending", false, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, true},
-        {"picture with alpha, no blending", false, 0xFFFFFFFF, 0x40102030, 0, 0, 640, 480, true},
-        {"one clear texel, alpha blended", true, 0xFFFFFFFF, 0x00102030, 0, 0, 640, 480, false},
-        {"one half-clear texel, alpha blended", true, 0xFFFFFFFF, 0x80102030, 0, 0, 640, 480, false},
-        {"opaque picture made half-clear by the colour", true, 0x80FFFFFF, 0xFF102030, 0, 0, 640, 480, false},
-        {"opaque picture a column short", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 639, 480, false},
-        {"opaque picture a row short", true, 0xFFFFFFFF, 0xFF102030, 0, 1, 640, 480, false},
-        {"opaque picture beyond the frame", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 704, 512, true},
+        {"opaque picture, alpha blended", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, 0},
+        {"opaque picture, no blending", false, 0xFFFFFFFF, 0xFF102030, 0, 0, 640, 480, 0},
+        {"picture with alpha, no blending", false, 0xFFFFFFFF, 0x40102030, 0, 0, 640, 480, 0},
+        {"one clear texel, alpha blended", true, 0xFFFFFFFF, 0x00102030, 0, 0, 640, 480, all},
+        {"one half-clear texel, alpha blended", true, 0xFFFFFFFF, 0x80102030, 0, 0, 640, 480, all},
+        {"opaque picture made half-clear by the colour", true, 0x80FFFFFF, 0xFF102030, 0, 0, 640, 480, all},
+        {"opaque picture a column short", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 639, 480, 480},
+        {"opaque picture a column short on the left", true, 0xFFFFFFFF, 0xFF102030, 1, 0, 640, 480, 480},
+        {"opaque picture a row short", true, 0xFFFFFFFF, 0xFF102030, 0, 1, 640, 480, 640},
+        {"opaque picture beyond the frame", true, 0xFFFFFFFF, 0xFF102030, 0, 0, 704, 512, 0},
     };
     // A picture as the game keeps one: in a texture of powers of two.
     Texture tex(1024, 512);
@@ -307,7 +310,7 @@ TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
         state.alphaArg2 = D3DTA_DIFFUSE;
         state.texture = tex.Mem();
         Fill(cpu, ref, ++seed);
-        const unsigned long skipped = cpu.ClearsSkipped();
+        const unsigned long cleared = cpu.ClearedWords();
         cpu.Clear(0, nullptr, 0xFF336699);
         std::fill(ref.begin(), ref.end(), 0xFF336699u);
         const float du = 1.0f / 1024, dv = 1.0f / 512;
@@ -317,7 +320,7 @@ TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
         refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
         const long at = FirstDifference(cpu.Pixels(), ref);
         EXPECT_EQ(at, -1) << c.name << ": " << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
-        EXPECT_EQ(cpu.ClearsSkipped() - skipped, c.skipped ? 1u : 0u) << c.name;
+        EXPECT_EQ(cpu.ClearedWords() - cleared, c.cleared) << c.name;
     }
     // A clear that nothing draws over, and one before rectangles are cleared.
     cpu.Clear(0, nullptr, 0xFF445566);
@@ -327,6 +330,62 @@ TEST(CpuRasterTest, ClearUnderAWholeFramePictureShowsWhereThePictureLetsIt)
     cpu.Clear(1, &r, 0xFFFFFFFF);
     EXPECT_EQ(cpu.Pixels()[0], 0xFF010203u);
     EXPECT_EQ(cpu.Pixels()[15 * W + 15], 0xFFFFFFFFu);
+}
+
+// A picture in tiles of 256 (the right ones opaque only on their left half,
+// the rest clear) over a clear, then a sprite over both, in the game's order
+// (left to right, row by row) and in others: the frame is the reference's,
+// and in the game's order only the words no tile replaces are cleared.
+TEST(CpuRasterTest, ClearUnderATiledPictureIsOwedOnlyWhereNoTileReplacesIt)
+{
+    std::unique_ptr<Texture> tiles[2][3];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            tiles[r][c] = std::make_unique<Texture>(256, 256);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    tiles[r][c]->At(x, y) = c == 2 && x >= 128 ? 0x00FFFFFFu
+                                                               : 0xFF000000u | static_cast<uint32_t>(r * 3 + c) << 20 |
+                                                                     static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y);
+            tiles[r][c]->Upload();
+        }
+    Texture sprite(32, 32);
+    FillEveryByte(sprite, 32, 32);
+    sprite.Upload();
+    struct Order {
+        const char* name;
+        int cells[6]; // row * 3 + column
+        unsigned long cleared;
+    };
+    const Order orders[] = {{"row by row", {0, 1, 2, 3, 4, 5}, 128 * 480},
+                            {"column by column", {0, 3, 1, 4, 2, 5}, 128 * 480},
+                            {"right to left", {2, 1, 0, 5, 4, 3}, 640 * 480}};
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+    uint32_t seed = 300;
+    for (const Order& o : orders) {
+        Fill(cpu, ref, ++seed);
+        const unsigned long cleared = cpu.ClearedWords();
+        cpu.Clear(0, nullptr, 0xFF204060);
+        std::fill(ref.begin(), ref.end(), 0xFF204060u);
+        for (int cell : o.cells) {
+            const int r = cell / 3, c = cell % 3;
+            // Placed as the game places tiles: half a pixel up and left.
+            const std::vector<Vertex> quad = Rect(c * 256 - 0.5f, r * 256 - 0.5f, c * 256 + 255.5f, r * 256 + 255.5f,
+                                                  0xFFFFFFFF);
+            state.texture = tiles[r][c]->Mem();
+            cpu.Draw(state, tiles[r][c]->Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+            refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+        }
+        const std::vector<Vertex> quad = Rect(590, 200, 622, 232, 0xFFFFFFFF);
+        state.texture = sprite.Mem();
+        cpu.Draw(state, sprite.Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+        refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+        const long at = FirstDifference(cpu.Pixels(), ref);
+        EXPECT_EQ(at, -1) << o.name << ": " << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+        EXPECT_EQ(cpu.ClearedWords() - cleared, o.cleared) << o.name;
+    }
 }
 
 // The frame moves with the words it is drawn into, a clear still waiting too.
