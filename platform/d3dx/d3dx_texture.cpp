@@ -254,6 +254,16 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*,
         // The word as it is stored.
         const auto* bits = static_cast<const uint8_t*>(from.rect.pBits);
         const size_t pitch = static_cast<size_t>(from.rect.Pitch);
+        // 1:1 into 32-bit texels without a colour key (a large picture into its
+        // tiles): the rows as they are.
+        if ((to.desc.Format == D3DFMT_A8R8G8B8 || to.desc.Format == D3DFMT_X8R8G8B8) && colorKey == 0 &&
+            d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top) {
+            const size_t rowBytes = static_cast<size_t>(s.right - s.left) * 4;
+            for (LONG y = s.top; y < s.bottom; ++y)
+                std::memcpy(to.At(static_cast<UINT>(d.left), static_cast<UINT>(d.top + (y - s.top))),
+                            bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(s.left) * 4, rowBytes);
+            return D3D_OK;
+        }
         WriteRect(to, d, s, EffectiveFilter(filter), [&](UINT x, UINT y) {
             uint32_t c;
             std::memcpy(&c, bits + y * pitch + static_cast<size_t>(x) * 4, 4);

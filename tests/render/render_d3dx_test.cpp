@@ -171,9 +171,10 @@ TEST_F(RenderTest, ManagedTexturesKeepTheirContentThroughReset)
     EXPECT_LT(dev_->CreateTexture(1u << 20, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &none), 0);
 }
 
-// A part of a picture loaded into a part of a surface: 1:1 where the two
-// rectangles have one size, by point sampling where they do not; texels of
-// the colour key become transparent black; the rest of the surface stays.
+// A part of a picture, from its file or from a surface holding it, loaded
+// into a part of a surface: 1:1 where the two rectangles have one size, by
+// point sampling where they do not; texels of the colour key become
+// transparent black; the rest of the surface stays.
 TEST_F(RenderTest, PictureRectanglesLoadIntoSurfaceRectangles)
 {
     std::vector<uint32_t> px(8 * 6);
@@ -189,13 +190,21 @@ TEST_F(RenderTest, PictureRectanglesLoadIntoSurfaceRectangles)
         {"1:1", {2, 1, 6, 4}, {5, 6, 9, 9}, 0},
         {"1:1 keyed", {2, 1, 6, 4}, {5, 6, 9, 9}, TexelId(3, 2)},
         {"halved", {0, 0, 8, 6}, {1, 2, 5, 5}, 0},
+        {"rows halved", {0, 0, 4, 6}, {5, 2, 9, 5}, 0},
     };
+    IDirect3DSurface8* picture = nullptr;
+    ASSERT_EQ(dev_->CreateImageSurface(8, 6, D3DFMT_A8R8G8B8, &picture), D3D_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromFileA(picture, nullptr, nullptr, "image\\r.png", nullptr, D3DX_FILTER_POINT, 0, nullptr),
+              D3D_OK);
+    for (int fromSurface = 0; fromSurface < 2; ++fromSurface)
     for (const Case& c : cases) {
         IDirect3DSurface8* s = nullptr;
         ASSERT_EQ(dev_->CreateImageSurface(10, 10, D3DFMT_A8R8G8B8, &s), D3D_OK);
-        ASSERT_EQ(D3DXLoadSurfaceFromFileA(s, nullptr, &c.dst, "image\\r.png", &c.src, D3DX_FILTER_POINT, c.key, nullptr),
-                  D3D_OK)
-            << c.what;
+        const HRESULT hr =
+            fromSurface ? D3DXLoadSurfaceFromSurface(s, nullptr, &c.dst, picture, nullptr, &c.src, D3DX_FILTER_POINT, c.key)
+                        : D3DXLoadSurfaceFromFileA(s, nullptr, &c.dst, "image\\r.png", &c.src, D3DX_FILTER_POINT, c.key,
+                                                   nullptr);
+        ASSERT_EQ(hr, D3D_OK) << c.what << " from surface " << fromSurface;
         D3DLOCKED_RECT lr;
         ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         const LONG sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
@@ -211,11 +220,12 @@ TEST_F(RenderTest, PictureRectanglesLoadIntoSurfaceRectangles)
                 }
                 uint32_t seen;
                 std::memcpy(&seen, static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-                EXPECT_EQ(seen, expected) << c.what << " at " << x << "," << y;
+                EXPECT_EQ(seen, expected) << c.what << " from surface " << fromSurface << " at " << x << "," << y;
             }
         s->UnlockRect();
         s->Release();
     }
+    picture->Release();
 }
 
 // Pixel memory: live blocks never share a byte, a zeroed block is zero also
