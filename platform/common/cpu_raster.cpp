@@ -474,6 +474,7 @@ void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& 
     const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
     const int y1 = static_cast<int>(std::min(CpuRaster::kHeight - 1.0, std::floor(maxY)));
     const long tw = tex.width, th = tex.height;
+    const bool oneTexel = tw == 1 && th == 1;
     const Point* edges[3][2] = {{&p[1], &p[2]}, {&p[2], &p[0]}, {&p[0], &p[1]}};
     const bool tls[3] = {tl0, tl1, tl2};
     Colours c{};
@@ -524,9 +525,12 @@ void Triangle(uint32_t* pixels, const refraster::DrawState& s, const CpuTexels& 
         for (int x = lo; x <= hi; ++x) {
             const double e0 = Edge(p[1], p[2], x, y), e1 = Edge(p[2], p[0], x, y), e2 = Edge(p[0], p[1], x, y);
             const double l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
-            const float u = static_cast<float>(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
-            const float vv = static_cast<float>(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
-            const uint32_t t = tex.argb[Wrap(vv, th) * tw + Wrap(u, tw)];
+            uint32_t t = tex.argb[0]; // a texture of one texel (no texture): every coordinate finds it
+            if (!oneTexel) {
+                const float u = static_cast<float>(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
+                const float vv = static_cast<float>(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
+                t = tex.argb[Wrap(vv, th) * tw + Wrap(u, tw)];
+            }
             if (Varying) {
                 const float dr = static_cast<float>(l0 * c.r[0] + l1 * c.r[1] + l2 * c.r[2]);
                 const float dg = static_cast<float>(l0 * c.g[0] + l1 * c.g[1] + l2 * c.g[2]);

@@ -236,31 +236,44 @@ TEST(CpuRasterTest, ShadedRowsOfEveryBlendKindMatchTheReference)
 
 // Triangles (turned, so no rectangle route) whose texture coordinates run
 // below 0 and above 1: each pixel finds its texel as the reference does, with
-// one colour and with colours varying across the draw.
+// one colour and with colours varying across the draw, in textures of every
+// shape (one texel wide or high too) and with none.
 TEST(CpuRasterTest, TurnedTrianglesWithWrappedCoordinatesMatchTheReference)
 {
-    Texture tex(64, 32);
-    FillEveryByte(tex, 64, 32);
-    tex.Upload();
+    struct Shape {
+        int w, h; // 0: no texture
+    };
+    const Shape shapes[] = {{64, 32}, {1, 32}, {32, 1}, {1, 1}, {0, 0}};
     qzplat::CpuRaster cpu;
     std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
     const DWORD colours[][3] = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {0xFF20C040, 0x80FFFFFF, 0x10405060}};
     uint32_t seed = 100;
-    for (const auto& c : colours) {
-        const std::vector<Vertex> tris = {{20.5f, 10.25f, 0, 1, c[0], -2.3f, -1.7f},  {610.0f, 40.0f, 0, 1, c[1], 3.1f, -0.4f},
-                                          {90.0f, 470.0f, 0, 1, c[2], -0.6f, 2.9f},   {600.0f, 60.0f, 0, 1, c[0], 0.3f, 0.2f},
-                                          {630.0f, 400.0f, 0, 1, c[1], -1.1f, 1.6f}, {120.0f, 475.0f, 0, 1, c[2], 2.2f, -3.3f}};
-        for (bool blend : {false, true}) {
-            DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
-            state.blend = blend;
-            state.colorArg2 = D3DTA_DIFFUSE;
-            state.texture = tex.Mem();
-            Fill(cpu, ref, ++seed);
-            cpu.Draw(state, tex.Texels(), D3DPT_TRIANGLELIST, 2, tris.data());
-            refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLELIST, 2, tris.data());
-            const long at = FirstDifference(cpu.Pixels(), ref);
-            EXPECT_EQ(at, -1) << (blend ? "blended" : "copied") << ", colours " << std::hex << c[1] << ": "
-                              << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+    for (const Shape& shape : shapes) {
+        std::unique_ptr<Texture> tex;
+        if (shape.w > 0) {
+            tex = std::make_unique<Texture>(shape.w, shape.h);
+            FillEveryByte(*tex, shape.w, shape.h);
+            tex->At(0, 0) = 0x80402010; // not white, so that a lost texture shows
+            tex->Upload();
+        }
+        for (const auto& c : colours) {
+            const std::vector<Vertex> tris = {{20.5f, 10.25f, 0, 1, c[0], -2.3f, -1.7f},  {610.0f, 40.0f, 0, 1, c[1], 3.1f, -0.4f},
+                                              {90.0f, 470.0f, 0, 1, c[2], -0.6f, 2.9f},   {600.0f, 60.0f, 0, 1, c[0], 0.3f, 0.2f},
+                                              {630.0f, 400.0f, 0, 1, c[1], -1.1f, 1.6f}, {120.0f, 475.0f, 0, 1, c[2], 2.2f, -3.3f}};
+            for (bool blend : {false, true}) {
+                DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+                state.blend = blend;
+                state.colorArg2 = D3DTA_DIFFUSE;
+                state.texture = tex ? tex->Mem() : nullptr;
+                Fill(cpu, ref, ++seed);
+                cpu.Draw(state, tex ? tex->Texels() : qzplat::CpuTexels{nullptr, 0, 0}, D3DPT_TRIANGLELIST, 2,
+                         tris.data());
+                refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLELIST, 2, tris.data());
+                const long at = FirstDifference(cpu.Pixels(), ref);
+                EXPECT_EQ(at, -1) << "texture " << shape.w << "x" << shape.h << ", " << (blend ? "blended" : "copied")
+                                  << ", colours " << std::hex << c[1] << ": "
+                                  << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+            }
         }
     }
 }
