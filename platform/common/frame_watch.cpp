@@ -30,6 +30,7 @@ void FrameWatch::FrameCall()
     if (!readPending_)
         return;
     readPending_ = false;
+    napping_ = false;
     // A frame with a message in its interval tells nothing about the pacing
     // after the message.
     if (haveStart_ && !messageSinceStart_) {
@@ -61,7 +62,21 @@ void FrameWatch::FrameCall()
 void FrameWatch::MessageDelivered()
 {
     Unsettle();
+    napping_ = false;
     deliveredSincePeek_ = true;
+}
+
+void FrameWatch::PausedPicture()
+{
+    Unsettle();
+    napping_ = true;
+}
+
+bool FrameWatch::EventArrived()
+{
+    const bool was = napping_;
+    napping_ = false;
+    return was;
 }
 
 void FrameWatch::Unsettle()
@@ -83,6 +98,12 @@ bool FrameWatch::SleepUntil(DWORD nowMs, DWORD* until)
     // each millisecond.
     if (!read) {
         *until = nowMs + 1;
+        return true;
+    }
+    // A paused game: nothing but a message or an event (which wakes the
+    // loop) lets it go on, and its picture has no pace of its own.
+    if (napping_) {
+        *until = nowMs + kPausedNapMs;
         return true;
     }
     bool any = false;

@@ -33,6 +33,18 @@ public:
     // The frame that started was no frame of the game's pace (a picture of
     // the paused game): what was learnt is forgotten as after a message.
     void Unsettle();
+    // The frame that started was a picture of the paused game: as Unsettle,
+    // and until a frame of the game's own, a message or another event the
+    // loop naps kPausedNapMs at a time. A paused game draws no frame until the
+    // player goes on, by a key (a message) or a controller's button (an
+    // event); only its picture is drawn again now and then, at no set pace.
+    void PausedPicture();
+    // An event came in while the loop slept (a controller's, the window's):
+    // returns whether that ends a paused game's nap, which it does, so the
+    // loop can look at the buttons at once.
+    bool EventArrived();
+
+    static constexpr DWORD kPausedNapMs = 20;
 
     // The message queue is empty and the loop is about to run its frame tick
     // again: whether it should first sleep, and until which clock reading
@@ -58,6 +70,7 @@ private:
     DWORD bounds_[2] = {0, 0};
     bool predicting_ = false; // a prediction for the frame after start_
     DWORD predicted_ = 0;     // its least threshold
+    bool napping_ = false; // paused: no frame before a message or an event
     bool readSincePeek_ = false;    // the tick read the clock since the last empty queue
     bool deliveredSincePeek_ = false; // a message went out since then
 };

@@ -444,7 +444,7 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     nextPresentIsPause = false;
     // Nor does it say anything about the pace of the game's frames.
     if (!gameFrame)
-        frameWatch.Unsettle();
+        frameWatch.PausedPicture();
     if (lost_) {
         if (gameFrame)
             InputFramePresented();

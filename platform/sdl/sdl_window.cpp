@@ -198,7 +198,9 @@ void SleepUntilReading(DWORD until)
             TranslateEvent(e);
             PumpEvents();
             lastPump = NowMs();
-            if (!queue.empty())
+            // A paused game's nap ends with any event: a controller's button
+            // sends no message.
+            if (!queue.empty() || frameWatch.EventArrived())
                 return;
         }
     }

@@ -18,7 +18,7 @@ namespace {
 
 using qzplat::FrameWatch;
 
-enum class Key { F8, F2, FullScreen60, Windowed, Lose, Regain, Mouse, Pause };
+enum class Key { F8, F2, FullScreen60, Windowed, Lose, Regain, Mouse, Pause, Resume };
 
 struct Message {
     uint64_t at; // microseconds
@@ -47,6 +47,7 @@ struct GameModel {
         case Key::Regain: lost = false; break;
         case Key::Mouse: break;
         case Key::Pause: paused = pictureWanted = true; break;
+        case Key::Resume: paused = false; break;
         }
     }
 
@@ -85,6 +86,7 @@ struct GameModel {
 struct LoopRun {
     size_t frames = 0; // readings that found a frame due (drawn or lost)
     long sleeps = 0;
+    long pausedSleeps = 0; // sleeps while the game was paused
     // Sleeps that went past a reading at which the tick would have found a
     // frame due: the first such reading, or 0.
     uint32_t overslept = 0;
@@ -106,18 +108,30 @@ LoopRun Simulate(const std::vector<Message>& messages, uint64_t endUs, unsigned 
     bool first = true; // the loop starts with a tick
     while (t < endUs) {
         if (next < messages.size() && messages[next].at <= t) {
-            game.Apply(messages[next++].key);
+            const Key key = messages[next++].key;
+            game.Apply(key);
             watch.MessageDelivered();
+            if (key == Key::Resume) {
+                // Play goes on, paced from the moment of the key (a reading).
+                game.last = static_cast<uint32_t>(t / 1000);
+                watch.ClockRead(game.last);
+            }
             t += 2;
             continue;
         }
         DWORD until;
         if (!first && watch.SleepUntil(static_cast<DWORD>(t / 1000), &until)) {
             ++run.sleeps;
+            if (game.paused)
+                ++run.pausedSleeps;
             uint64_t wake = uint64_t{until} * 1000 + rng() % 900;
             const bool message = next < messages.size() && messages[next].at < wake;
             if (message)
                 wake = std::max(t, messages[next].at); // woken by the message
+            // The controller's button is an event: it wakes the loop where
+            // the watch says it ends the sleep.
+            if (game.paused && game.resumeAt > t && game.resumeAt < wake && watch.EventArrived())
+                wake = game.resumeAt;
             // Every reading the sleep skipped would have found nothing due.
             for (uint32_t r = static_cast<uint32_t>(t / 1000); r < wake / 1000 && run.overslept == 0; ++r)
                 if (game.WouldAct(r))
@@ -139,7 +153,7 @@ LoopRun Simulate(const std::vector<Message>& messages, uint64_t endUs, unsigned 
                 game.pictureWanted = false;
                 game.lastPicture = now;
                 watch.FrameCall(); // the state test and present of the picture
-                watch.Unsettle();
+                watch.PausedPicture();
                 t += 300;
             } else {
                 t += 5;
@@ -168,6 +182,7 @@ struct Case {
     double maxSleepsPerFrame; // 0: not checked
     uint32_t maxDrawUs = 4000;
     uint64_t resumeAt = 0; // a pause ends without a message
+    double pausedSeconds = 0; // how long the game is paused: few sleeps then
 };
 
 uint64_t Ms(uint64_t ms) { return ms * 1000 + 500; }
@@ -189,7 +204,16 @@ TEST(FrameWatch, SleepsPastNoReadingThatWouldStartAFrame)
         {"device lost and regained", {{Ms(1700), Key::Lose}, {Ms(2100), Key::Regain}}, 2.5},
         {"a moving mouse", mouse, 0},
         {"unthrottled and paced in turn, quick frames", toggles, 0, 300},
-        {"paused, then played on from a controller", {{Ms(1600), Key::Pause}}, 0, 4000, Ms(2500) + 123},
+        {"paused, then played on from a controller", {{Ms(1600), Key::Pause}}, 0, 4000, Ms(2500) + 123, 0.9},
+        {"paused, then played on by a key", {{Ms(1600), Key::Pause}, {Ms(2600) + 77, Key::Resume}}, 0, 4000, 0, 1.0},
+        {"paused with a moving mouse", [&] {
+             std::vector<Message> m = {{Ms(1200), Key::Pause}};
+             for (uint64_t ms = 1300; ms < 2000; ms += 9)
+                 m.push_back({Ms(ms), Key::Mouse});
+             m.push_back({Ms(2300), Key::Resume});
+             return m;
+         }(),
+         0},
     };
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -200,6 +224,10 @@ TEST(FrameWatch, SleepsPastNoReadingThatWouldStartAFrame)
             // Waking every millisecond would be about 16 per frame.
             if (c.maxSleepsPerFrame > 0) {
                 EXPECT_LE(static_cast<double>(run.sleeps) / run.frames, c.maxSleepsPerFrame);
+            }
+            // A paused game naps: no more than about one sleep a frame.
+            if (c.pausedSeconds > 0) {
+                EXPECT_LE(run.pausedSleeps, static_cast<long>(c.pausedSeconds * 60));
             }
         }
     }
