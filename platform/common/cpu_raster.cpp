@@ -564,6 +564,38 @@ inline float Between(double pos, double a, double b, float ta, float tb)
     return static_cast<float>(ta + (pos - a) / (b - a) * (static_cast<double>(tb) - ta));
 }
 
+} // namespace
+
+// The exact index: the interpolation rounded to single precision, then
+// floored and wrapped.
+long TexelAxis::Exact(double pos) const { return Wrap(Between(pos, a_, b_, ta_, tb_), size_); }
+
+TexelAxis::TexelAxis(double a, double b, float ta, float tb, long size)
+    : a_(a), b_(b), ta_(ta), tb_(tb), size_(size), slope_((static_cast<double>(tb) - ta) / (b - a))
+{
+    // Rounding the coordinate to single precision moves it by at most half a
+    // unit in its last place, 2^-24 of its size, which is at most the larger
+    // end's; the double-precision estimate is off by far less. Four times
+    // that, and a little, keeps the estimate's floor the exact one's.
+    margin_ = (std::max(std::fabs(ta), std::fabs(tb)) * static_cast<double>(size) + 1) * 0x1p-22;
+}
+
+long TexelAxis::At(double pos) const
+{
+    const double e = (ta_ + (pos - a_) * slope_) * static_cast<double>(size_);
+    const long i = FloorToLong(e);
+    // (A NaN fails both tests and goes the exact way.)
+    if (e - static_cast<double>(i) > margin_ && static_cast<double>(i + 1) - e > margin_) {
+        if (i >= 0 && i < size_)
+            return i;
+        const long w = i % size_;
+        return w < 0 ? w + size_ : w;
+    }
+    return Exact(pos);
+}
+
+namespace {
+
 const uint32_t kWhite = 0xFFFFFFFFu;
 
 // Fills words with one colour, 16 bytes a store where the machine has them:
@@ -707,8 +739,9 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                 return;
             const long tw = tex.width, th = tex.height;
             bool contiguous = true;
+            const TexelAxis across(xa, xb, ua, ub, tw), down(ya, yb, va, vb, th);
             for (int x = x0; x < x1; ++x) {
-                columns_[x - x0] = static_cast<int>(Wrap(Between(x, xa, xb, ua, ub), tw));
+                columns_[x - x0] = static_cast<int>(across.At(x));
                 contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
             }
             const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
@@ -718,7 +751,7 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
             for (int y = y0; y < y1; ++y) {
                 if (clearPending_)
                     ClearRowFor(y, x0, x1, replacing);
-                const long ty = Wrap(Between(y, ya, yb, va, vb), th);
+                const long ty = down.At(y);
                 row(&target_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
                     state);
             }

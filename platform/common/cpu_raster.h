@@ -85,6 +85,24 @@ private:
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };
 
+// The texel index along one axis of an unrotated rectangle (edges at a and b
+// with texture coordinates ta and tb, size texels, wrapped) at a pixel centre:
+// Exact interpolates and rounds as the reference's rules have it, one
+// division a pixel; At gives the same index from a product, and goes the
+// exact way only where the product lies too near a texel's edge to tell.
+class TexelAxis {
+public:
+    TexelAxis(double a, double b, float ta, float tb, long size);
+    long At(double pos) const;
+    long Exact(double pos) const;
+
+private:
+    double a_, b_;
+    float ta_, tb_;
+    long size_;
+    double slope_, margin_;
+};
+
 // Whether the device draws on the CPU: QUILZOLD_RENDERER=cpu or =gl decides,
 // otherwise a software GL renderer (by its name) gets the CPU path.
 bool CpuRendererWanted(const char* glRenderer);

@@ -10,8 +10,10 @@
 #include "ref_raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -419,6 +421,49 @@ TEST(CpuRasterTest, DrawingIntoOtherWordsCarriesTheFrameOver)
     EXPECT_FALSE(cpu.External());
     EXPECT_NE(cpu.Pixels(), window.data());
     EXPECT_EQ(cpu.Pixels()[W * H / 2], 0xFF123456u);
+}
+
+// The texel index of a rectangle's pixel centres from a product equals the
+// one from the exact interpolation: at random positions, and at positions
+// right at the edge of a texel, where a product off by the last bit of a
+// float would find the neighbour.
+TEST(CpuRasterTest, TexelIndexFromAProductIsTheExactOne)
+{
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const long sizes[] = {1, 2, 16, 256, 1024, 4096};
+    long checked = 0, mismatches = 0;
+    for (int axis = 0; axis < 20000; ++axis) {
+        const double a = unit(rng) * 1400 - 400, b = a + (unit(rng) < 0.5 ? -1 : 1) * (0.5 + unit(rng) * 900);
+        const float ta = static_cast<float>(unit(rng) * 8 - 4), tb = static_cast<float>(ta + unit(rng) * 6 - 3);
+        const long size = sizes[axis % 6];
+        const qzplat::TexelAxis t(a, b, ta, tb, size);
+        auto check = [&](double pos) {
+            ++checked;
+            if (t.At(pos) != t.Exact(pos) && ++mismatches < 10)
+                ADD_FAILURE() << "edges " << a << ", " << b << ", coordinates " << ta << ", " << tb << ", size "
+                              << size << ": at " << pos << " " << t.At(pos) << ", exactly " << t.Exact(pos);
+        };
+        for (int k = 0; k < 8; ++k)
+            check(a + (b - a) * unit(rng));
+        // Where the interpolation crosses texel edges: the crossing and the
+        // nearest doubles around it.
+        if (tb == ta)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            const double n = std::floor(std::min(ta, tb) * size) + 1 + k;
+            const double pos = a + (n / size - ta) / ((static_cast<double>(tb) - ta) / (b - a));
+            if (!(std::min(a, b) <= pos && pos <= std::max(a, b)))
+                continue;
+            double p = pos;
+            for (int step = 0; step < 40; ++step)
+                p = std::nextafter(p, -1e300);
+            for (int step = 0; step < 80; ++step, p = std::nextafter(p, 1e300))
+                if (std::min(a, b) <= p && p <= std::max(a, b))
+                    check(p);
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << checked;
 }
 
 } // namespace
