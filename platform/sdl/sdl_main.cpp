@@ -1,5 +1,9 @@
 // The process entry point of the real program: SDL start-up, the signals that
 // ask the game to close, then the game's WinMain.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +26,37 @@ bool IsHeadlessVideoDriver(const char* name)
     return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
 }
 
+// The heap grows in one step of 64 MB of address space that the kernel may
+// back with 2 MB pages, and keeps blocks up to 32 MB (not single mappings of
+// their own): the start-up's allocations (the graphics driver's, its shader
+// compiler's, the drawing buffers) then fault in a page per 2 MB instead of
+// per 4 KB, where each fault costs about 12 us on a virtual machine. The
+// memory is not given back while the game runs.
+void PrepareHeap()
+{
+#if defined(M_MMAP_THRESHOLD) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    // A block larger than what is left at the top makes malloc grow the heap
+    // by it and the padding; the padding then stays as free top memory.
+    // (volatile: the compiler may drop a malloc that is freed unused.)
+    void* volatile block = malloc(1 << 20);
+    free(block);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1), to = after & ~(kHugePage - 1);
+    if (before != static_cast<uintptr_t>(-1) && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 } // namespace
 
 int main(int, char**)
 {
+    PrepareHeap();
     // Our own handlers for all three: each becomes WM_CLOSE, so a logout or
     // Ctrl+C shuts the game down through its normal order (the ranking is saved).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
