@@ -330,10 +330,13 @@ void VectorRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int n,
         __m128i* out = reinterpret_cast<__m128i*>(dst + i);
         if (B == kCopy) {
             _mm_storeu_si128(out, s);
-        } else if (B == kAdd) {
-            _mm_storeu_si128(out, _mm_adds_epu8(_mm_loadu_si128(out), s));
-        } else if (B == kRevSub) {
-            _mm_storeu_si128(out, _mm_subs_epu8(_mm_loadu_si128(out), s));
+        } else if (B == kAdd || B == kRevSub) {
+            // Adding or taking away nothing leaves the target (glows are
+            // mostly black): the target is not even read.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xFFFF)
+                continue;
+            const __m128i d = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, B == kAdd ? _mm_adds_epu8(d, s) : _mm_subs_epu8(d, s));
         } else { // kAlpha: blocks all opaque (a copy) or all clear (nothing) go at once
             const __m128i a = _mm_and_si128(s, alphaMask);
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xFFFF) {
@@ -580,20 +583,6 @@ TexelAxis::TexelAxis(double a, double b, float ta, float tb, long size)
     margin_ = (std::max(std::fabs(ta), std::fabs(tb)) * static_cast<double>(size) + 1) * 0x1p-22;
 }
 
-long TexelAxis::At(double pos) const
-{
-    const double e = (ta_ + (pos - a_) * slope_) * static_cast<double>(size_);
-    const long i = FloorToLong(e);
-    // (A NaN fails both tests and goes the exact way.)
-    if (e - static_cast<double>(i) > margin_ && static_cast<double>(i + 1) - e > margin_) {
-        if (i >= 0 && i < size_)
-            return i;
-        const long w = i % size_;
-        return w < 0 ? w + size_ : w;
-    }
-    return Exact(pos);
-}
-
 namespace {
 
 const uint32_t kWhite = 0xFFFFFFFFu;
@@ -738,12 +727,22 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
             if (x1 <= x0 || y1 <= y0)
                 return;
             const long tw = tex.width, th = tex.height;
-            bool contiguous = true;
             const TexelAxis across(xa, xb, ua, ub, tw), down(ya, yb, va, vb, th);
-            for (int x = x0; x < x1; ++x) {
-                columns_[x - x0] = static_cast<int>(across.At(x));
-                contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
+            // Draws in a row often share their columns (a picture drawn in
+            // strips, one sprite many times over): the same edges, coordinates
+            // and width give the same columns.
+            const ColumnKey key{xa, xb, ua, ub, tw, x0, x1};
+            if (!(columnsValid_ && key == columnsKey_)) {
+                bool contiguous = true;
+                for (int x = x0; x < x1; ++x) {
+                    columns_[x - x0] = static_cast<int>(across.At(x));
+                    contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
+                }
+                columnsKey_ = key;
+                columnsValid_ = true;
+                columnsContiguous_ = contiguous;
             }
+            const bool contiguous = columnsContiguous_;
             const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
             // Where a picture replaces every pixel, a clear owed there is
             // needless.

@@ -8,6 +8,7 @@
 
 #include "ref_raster.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,19 @@ private:
     mutable int owedFrom_[kHeight] = {};
     mutable unsigned long clearedWords_ = 0;
     std::vector<int> columns_; // texel column of each screen column of a rectangle
+    // What the columns were made for, and whether they follow each other.
+    struct ColumnKey {
+        double xa, xb;
+        float ua, ub;
+        long width;
+        int x0, x1;
+        bool operator==(const ColumnKey& o) const
+        {
+            return xa == o.xa && xb == o.xb && ua == o.ua && ub == o.ub && width == o.width && x0 == o.x0 && x1 == o.x1;
+        }
+    };
+    ColumnKey columnsKey_{};
+    bool columnsValid_ = false, columnsContiguous_ = false;
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };
 
@@ -93,7 +107,23 @@ private:
 class TexelAxis {
 public:
     TexelAxis(double a, double b, float ta, float tb, long size);
-    long At(double pos) const;
+    long At(double pos) const
+    {
+        const double e = (ta_ + (pos - a_) * slope_) * static_cast<double>(size_);
+        // The floor, without a library call (the conversion rounds towards
+        // zero); out of range it is the least long, as the conversion gives.
+        long i = static_cast<long>(e);
+        if (static_cast<double>(i) > e && i != LONG_MIN)
+            --i;
+        // (A NaN fails both tests and goes the exact way.)
+        if (e - static_cast<double>(i) > margin_ && static_cast<double>(i + 1) - e > margin_) {
+            if (i >= 0 && i < size_)
+                return i;
+            const long w = i % size_;
+            return w < 0 ? w + size_ : w;
+        }
+        return Exact(pos);
+    }
     long Exact(double pos) const;
 
 private:

@@ -466,4 +466,38 @@ TEST(CpuRasterTest, TexelIndexFromAProductIsTheExactOne)
     EXPECT_EQ(mismatches, 0) << "of " << checked;
 }
 
+// Rectangles one after another that share some of what places their texels
+// (the same edges with another texture width or other coordinates, the same
+// coordinates elsewhere): each draw's texels as the reference finds them.
+TEST(CpuRasterTest, RectanglesInARowEachFindTheirOwnTexels)
+{
+    Texture wide(64, 8), narrow(32, 8);
+    FillEveryByte(wide, 64, 8);
+    FillEveryByte(narrow, 32, 8);
+    wide.Upload();
+    narrow.Upload();
+    struct Step {
+        Texture* tex;
+        float x0, x1, u0, u1;
+    };
+    const Step steps[] = {{&wide, 10, 138, 0, 2},    {&narrow, 10, 138, 0, 2},   {&wide, 10, 138, 0, 2},
+                          {&wide, 10, 138, 0, 1},    {&wide, 10, 138, 0.5f, 2}, {&wide, 11, 139, 0.5f, 2},
+                          {&narrow, 11, 139, 0.5f, 2}, {&narrow, 11, 75, 0.5f, 2}};
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    Fill(cpu, ref, 400);
+    DrawState state = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+    int n = 0;
+    for (const Step& st : steps) {
+        // Each draw on rows of its own, so every one shows in the frame.
+        const float y = 20.0f * n++;
+        const std::vector<Vertex> quad = Rect(st.x0, y, st.x1, y + 16, 0xFFFFFFFF, st.u0, 0, st.u1, 1);
+        state.texture = st.tex->Mem();
+        cpu.Draw(state, st.tex->Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+        refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+    }
+    const long at = FirstDifference(cpu.Pixels(), ref);
+    EXPECT_EQ(at, -1) << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+}
+
 } // namespace
