@@ -6,6 +6,7 @@
 
 #include "fake_audio_internal.h"
 #include "fake_internal.h"
+#include "input_devices.h"
 #include "platform_common.h"
 
 namespace fake {
@@ -227,22 +228,21 @@ GUID PadGuid(size_t index)
     return g;
 }
 
-class FakeDirectInput : public ComObject<IDirectInput8A> {
+class FakeDirectInput : public qzplat::DirectInputBase {
 public:
     FakeDirectInput() { ++liveInput; }
     ~FakeDirectInput() override { --liveInput; }
 
-    HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** device, LPUNKNOWN) override
+protected:
+    HRESULT CreateKeyboard(IDirectInputDevice8A** device) override
     {
-        if (device == nullptr)
-            return DIERR_INVALIDPARAM;
-        *device = nullptr;
-        if (guid == GUID_SysKeyboard) {
-            if (inputConfig.noKeyboard)
-                return DIERR_DEVICENOTREG;
-            *device = new FakeKeyboard;
-            return DI_OK;
-        }
+        if (inputConfig.noKeyboard)
+            return DIERR_DEVICENOTREG;
+        *device = new FakeKeyboard;
+        return DI_OK;
+    }
+    HRESULT CreatePad(REFGUID guid, IDirectInputDevice8A** device) override
+    {
         for (size_t i = 0; i < inputConfig.controllers.size(); ++i) {
             if (PadGuid(i) != guid)
                 continue;
@@ -256,25 +256,11 @@ public:
         }
         return DIERR_DEVICENOTREG;
     }
-
-    HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref, DWORD) override
+    void EnumPads(LPDIENUMDEVICESCALLBACKA callback, LPVOID ref) override
     {
-        if (devType != DI8DEVCLASS_GAMECTRL && devType != DI8DEVCLASS_ALL)
-            return DI_OK;
-        for (size_t i = 0; i < inputConfig.controllers.size(); ++i) {
-            DIDEVICEINSTANCEA instance{};
-            instance.dwSize = sizeof instance;
-            instance.guidInstance = PadGuid(i);
-            instance.guidProduct = GUID_Joystick;
-            instance.dwDevType = DI8DEVTYPE_GAMEPAD;
-            snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "%s",
-                     inputConfig.controllers[i].name.c_str());
-            snprintf(instance.tszProductName, sizeof instance.tszProductName, "%s",
-                     inputConfig.controllers[i].name.c_str());
-            if (callback(&instance, ref) == DIENUM_STOP)
+        for (size_t i = 0; i < inputConfig.controllers.size(); ++i)
+            if (!OfferPad(callback, ref, PadGuid(i), GUID_Joystick, inputConfig.controllers[i].name.c_str()))
                 break;
-        }
-        return DI_OK;
     }
 };
 
@@ -313,13 +299,9 @@ void ResetInputState()
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN)
 {
-    if (out == nullptr)
-        return DIERR_INVALIDPARAM;
-    *out = nullptr;
-    if (version != DIRECTINPUT_VERSION)
-        return DIERR_OLDDIRECTINPUTVERSION;
-    if (iid != IID_IDirectInput8A)
-        return E_NOINTERFACE;
+    const HRESULT hr = qzplat::CheckDirectInputCreate(version, iid, out);
+    if (hr != DI_OK)
+        return hr;
     if (FAILED(fake::Input().createResult))
         return fake::Input().createResult;
     *out = static_cast<IDirectInput8A*>(new fake::FakeDirectInput);

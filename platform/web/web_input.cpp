@@ -12,7 +12,7 @@
 #include <string>
 
 #include "dinput8.h"
-#include "input_script.h"
+#include "input_devices.h"
 #include "platform_common.h"
 #include "web_internal.h"
 
@@ -31,14 +31,9 @@ namespace webplat {
 
 namespace {
 
-InputScript* activeScript;
-uint32_t presentedFrame = 1;
+using qzplat::PadDevice;
 
-constexpr int kAxisSlots = 8; // X Y Z Rx Ry Rz and two sliders
-const GUID* const kAxisGuids[kAxisSlots] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
-                                            &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
-const DWORD kAxisOffsets[kAxisSlots] = {DIJOFS_X,  DIJOFS_Y,  DIJOFS_Z,         DIJOFS_RX,
-                                        DIJOFS_RY, DIJOFS_RZ, DIJOFS_SLIDER(0), DIJOFS_SLIDER(1)};
+qzplat::ScriptedKeys scriptedKeys;
 
 // Standard-mapping button numbers in the desktop controllers' order.
 constexpr int kStandardButtons[15] = {0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15};
@@ -59,10 +54,7 @@ bool ReadPad(int index, EmscriptenGamepadEvent* state)
 // Controller instance GUIDs carry the Gamepad API's index.
 GUID PadGuid(int index)
 {
-    GUID g = GUID_Joystick;
-    g.Data4[3] = 0x80;
-    std::memcpy(&g.Data4[4], &index, sizeof index);
-    return g;
+    return qzplat::PadInstanceGuid(index);
 }
 
 int PadIndexFromGuid(const GUID& guid)
@@ -74,209 +66,38 @@ int PadIndexFromGuid(const GUID& guid)
     return -1;
 }
 
-class WebInputDevice : public ComObject<IDirectInputDevice8A> {
+// The keys from the page's key events. A scripted game reads its script
+// whatever the page's focus.
+class WebKeyboard : public qzplat::KeyboardDevice {
 public:
-    HRESULT SetCooperativeLevel(HWND, DWORD flags) override
-    {
-        cooperation_ = flags;
-        return DI_OK;
-    }
-    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
-    {
-        if (format == nullptr || format->dwDataSize != DataSize())
-            return DIERR_INVALIDPARAM;
-        formatSet_ = true;
-        return DI_OK;
-    }
-    HRESULT Acquire() override
-    {
-        if (!formatSet_)
-            return DIERR_INVALIDPARAM;
-        if (Foreground() && !WindowInForeground())
-            return DIERR_OTHERAPPHASPRIO;
-        if (!Attached())
-            return DIERR_UNPLUGGED;
-        if (acquired_)
-            return DI_NOEFFECT;
-        acquired_ = true;
-        return DI_OK;
-    }
-    HRESULT Unacquire() override
-    {
-        if (!acquired_)
-            return DI_NOEFFECT;
-        acquired_ = false;
-        return DI_OK;
-    }
+    WebKeyboard() : KeyboardDevice(WindowInForeground, scriptedKeys, qzplat::ScriptReading::Always) {}
 
 protected:
-    virtual DWORD DataSize() const = 0;
-    virtual bool Attached() { return true; }
-    bool Foreground() const { return (cooperation_ & DISCL_FOREGROUND) != 0; }
-    HRESULT Readable()
-    {
-        if (!acquired_)
-            return DIERR_NOTACQUIRED;
-        if ((Foreground() && !WindowInForeground()) || !Attached()) {
-            acquired_ = false;
-            return DIERR_INPUTLOST;
-        }
-        return DI_OK;
-    }
-
-private:
-    DWORD cooperation_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-    bool formatSet_ = false;
-    bool acquired_ = false;
+    void ReadKeys(unsigned char keys[256]) override { std::memcpy(keys, KeyboardState(), 256); }
 };
 
-class WebKeyboard : public WebInputDevice {
-public:
-    HRESULT GetCapabilities(DIDEVCAPS* caps) override
-    {
-        caps->dwFlags = DIDC_ATTACHED;
-        caps->dwDevType = DI8DEVTYPE_KEYBOARD;
-        caps->dwButtons = 128;
-        return DI_OK;
-    }
-    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) override { return DI_OK; }
-    HRESULT GetProperty(REFGUID, DIPROPHEADER*) override { return DIERR_UNSUPPORTED; }
-    HRESULT SetProperty(REFGUID, const DIPROPHEADER*) override { return DIERR_UNSUPPORTED; }
-    HRESULT Poll() override { return DI_NOEFFECT; }
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override
-    {
-        if (size != 256 || data == nullptr)
-            return DIERR_INVALIDPARAM;
-        // A scripted game reads its script whatever the page's focus.
-        if (activeScript != nullptr) {
-            std::memset(data, 0, 256);
-            activeScript->FillKeyboard(presentedFrame, static_cast<unsigned char*>(data));
-            return DI_OK;
-        }
-        const HRESULT hr = Readable();
-        if (hr != DI_OK)
-            return hr;
-        std::memcpy(data, KeyboardState(), 256);
-        return DI_OK;
-    }
-
-protected:
-    DWORD DataSize() const override { return 256; }
-};
-
-LONG ScaleAxis(double value, LONG lo, LONG hi)
+// Where a Gamepad API axis value (-1..1) lies on its travel, as the desktop
+// places -32768..32767.
+double AxisPosition(double value)
 {
-    // -1..1 onto [lo, hi], as the desktop scales -32768..32767.
-    const double t = (value < -1 ? -1 : value > 1 ? 1 : value) * 0.5 + 0.5;
-    const double scaled = lo + t * (static_cast<double>(hi) - lo);
-    return static_cast<LONG>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    return (value < -1 ? -1 : value > 1 ? 1 : value) * 0.5 + 0.5;
 }
 
-class WebPad : public WebInputDevice {
+class WebPad : public PadDevice {
 public:
-    explicit WebPad(int index) : index_(index)
+    explicit WebPad(int index) : PadDevice(WindowInForeground), index_(index)
     {
-        for (auto& r : ranges_)
-            r = {0, 65535};
         EmscriptenGamepadEvent state;
         standard_ = ReadPad(index, &state) && std::strcmp(state.mapping, "standard") == 0;
     }
 
-    HRESULT GetCapabilities(DIDEVCAPS* caps) override
-    {
-        if (caps == nullptr)
-            return DIERR_INVALIDPARAM;
-        caps->dwFlags = DIDC_ATTACHED | DIDC_POLLEDDEVICE;
-        caps->dwDevType = DI8DEVTYPE_GAMEPAD;
-        caps->dwAxes = static_cast<DWORD>(AxisCount());
-        caps->dwButtons = static_cast<DWORD>(standard_ ? kPadButtons : RawButtons());
-        caps->dwPOVs = standard_ ? 1 : 0;
-        return DI_OK;
-    }
-    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref, DWORD flags) override
-    {
-        if (callback == nullptr)
-            return DIERR_INVALIDPARAM;
-        if (flags != DIDFT_ALL && (flags & DIDFT_AXIS) == 0)
-            return DI_OK;
-        for (int i = 0; i < AxisCount(); ++i) {
-            DIDEVICEOBJECTINSTANCEA object{};
-            object.dwSize = sizeof object;
-            object.guidType = *kAxisGuids[i];
-            object.dwOfs = kAxisOffsets[i];
-            object.dwType = DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(i);
-            if (callback(&object, ref) == DIENUM_STOP)
-                break;
-        }
-        return DI_OK;
-    }
-    HRESULT GetProperty(REFGUID prop, DIPROPHEADER* header) override
-    {
-        const int axis = prop == DIPROP_RANGE ? AxisFor(header) : -1;
-        if (axis < 0)
-            return DIERR_OBJECTNOTFOUND;
-        DIPROPRANGE* range = reinterpret_cast<DIPROPRANGE*>(header);
-        range->lMin = ranges_[axis].first;
-        range->lMax = ranges_[axis].second;
-        return DI_OK;
-    }
-    HRESULT SetProperty(REFGUID prop, const DIPROPHEADER* header) override
-    {
-        if (prop != DIPROP_RANGE || header == nullptr || header->dwSize != sizeof(DIPROPRANGE))
-            return DIERR_UNSUPPORTED;
-        const DIPROPRANGE* range = reinterpret_cast<const DIPROPRANGE*>(header);
-        if (range->lMin >= range->lMax)
-            return DIERR_INVALIDPARAM;
-        if (header->dwHow == DIPH_DEVICE) {
-            for (auto& r : ranges_)
-                r = {range->lMin, range->lMax};
-            return DI_OK;
-        }
-        const int axis = AxisFor(header);
-        if (axis < 0)
-            return DIERR_OBJECTNOTFOUND;
-        ranges_[axis] = {range->lMin, range->lMax};
-        return DI_OK;
-    }
-    HRESULT Poll() override
-    {
-        const HRESULT hr = Readable();
-        if (hr != DI_OK)
-            return hr;
-        emscripten_sample_gamepad_data();
-        return DI_OK;
-    }
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override
-    {
-        if (size != sizeof(DIJOYSTATE2) || data == nullptr)
-            return DIERR_INVALIDPARAM;
-        const HRESULT hr = Readable();
-        if (hr != DI_OK)
-            return hr;
-        EmscriptenGamepadEvent pad;
-        if (!ReadPad(index_, &pad))
-            return DIERR_INPUTLOST;
-        DIJOYSTATE2 state{};
-        for (DWORD& pov : state.rgdwPOV)
-            pov = 0xFFFFFFFF;
-        if (standard_)
-            ReadStandard(pad, &state);
-        else
-            ReadRaw(pad, &state);
-        std::memcpy(data, &state, sizeof state);
-        return DI_OK;
-    }
-
 protected:
-    DWORD DataSize() const override { return sizeof(DIJOYSTATE2); }
     bool Attached() override
     {
         EmscriptenGamepadEvent pad;
         return ReadPad(index_, &pad);
     }
-
-private:
-    int AxisCount() const
+    int AxisCount() const override
     {
         if (standard_)
             return 6;
@@ -285,40 +106,28 @@ private:
             return 0;
         return pad.numAxes < kAxisSlots ? pad.numAxes : kAxisSlots;
     }
+    int ButtonCount() const override { return standard_ ? kPadButtons : RawButtons(); }
+    DWORD PovCount() const override { return standard_ ? 1 : 0; }
+    void Sample() override { emscripten_sample_gamepad_data(); }
+    HRESULT ReadState(DIJOYSTATE2* s) override
+    {
+        EmscriptenGamepadEvent pad;
+        if (!ReadPad(index_, &pad))
+            return DIERR_INPUTLOST;
+        if (standard_)
+            ReadStandard(pad, s);
+        else
+            ReadRaw(pad, s);
+        return DI_OK;
+    }
+
+private:
     int RawButtons() const
     {
         EmscriptenGamepadEvent pad;
         if (!ReadPad(index_, &pad))
             return 0;
         return pad.numButtons < 64 ? pad.numButtons : 64;
-    }
-    int AxisFor(const DIPROPHEADER* header) const
-    {
-        if (header == nullptr)
-            return -1;
-        for (int i = 0; i < AxisCount(); ++i) {
-            if (header->dwHow == DIPH_BYID && header->dwObj == (DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(i)))
-                return i;
-            if (header->dwHow == DIPH_BYOFFSET && header->dwObj == kAxisOffsets[i])
-                return i;
-        }
-        return -1;
-    }
-    static LONG* AxisField(DIJOYSTATE2* s, int i)
-    {
-        LONG* fields[kAxisSlots] = {&s->lX, &s->lY, &s->lZ, &s->lRx, &s->lRy, &s->lRz, &s->rglSlider[0], &s->rglSlider[1]};
-        return fields[i];
-    }
-    LONG Scale(int axis, double value) const { return ScaleAxis(value, ranges_[axis].first, ranges_[axis].second); }
-
-    static DWORD CrossToPov(bool left, bool right, bool up, bool down)
-    {
-        const int dx = (right ? 1 : 0) - (left ? 1 : 0);
-        const int dy = (down ? 1 : 0) - (up ? 1 : 0);
-        if (dx == 0 && dy == 0)
-            return 0xFFFFFFFF;
-        static const DWORD kPov[3][3] = {{31500, 0, 4500}, {27000, 0xFFFFFFFF, 9000}, {22500, 18000, 13500}};
-        return kPov[dy + 1][dx + 1];
     }
 
     void ReadStandard(const EmscriptenGamepadEvent& pad, DIJOYSTATE2* s) const
@@ -329,27 +138,18 @@ private:
         auto trigger = [&](int b) { return (b < pad.numButtons ? pad.analogButton[b] : 0.0) * 2 - 1; };
         const double values[6] = {axis(0), axis(1), trigger(6), axis(2), axis(3), trigger(7)};
         for (int i = 0; i < 6; ++i)
-            *AxisField(s, i) = Scale(i, values[i]);
+            *AxisField(s, i) = AxisValue(i, AxisPosition(values[i]));
         for (int b = 0; b < kPadButtons; ++b)
             if (pressed(kStandardButtons[b]))
                 s->rgbButtons[b] = 0x80;
-        const bool up = pressed(12), down = pressed(13), left = pressed(14), right = pressed(15);
         // The cross pushes X and Y to the ends of their ranges, as a stick would.
-        if (left)
-            s->lX = ranges_[0].first;
-        if (right)
-            s->lX = ranges_[0].second;
-        if (up)
-            s->lY = ranges_[1].first;
-        if (down)
-            s->lY = ranges_[1].second;
-        s->rgdwPOV[0] = CrossToPov(left, right, up, down);
+        ApplyCross(s, pressed(14), pressed(15), pressed(12), pressed(13));
     }
 
     void ReadRaw(const EmscriptenGamepadEvent& pad, DIJOYSTATE2* s) const
     {
         for (int i = 0; i < kAxisSlots; ++i)
-            *AxisField(s, i) = Scale(i, i < pad.numAxes ? pad.axis[i] : 0.0);
+            *AxisField(s, i) = AxisValue(i, AxisPosition(i < pad.numAxes ? pad.axis[i] : 0.0));
         for (int b = 0; b < pad.numButtons && b < 64; ++b)
             if (pad.digitalButton[b])
                 s->rgbButtons[b] = 0x80;
@@ -357,20 +157,17 @@ private:
 
     int index_;
     bool standard_ = false;
-    std::pair<LONG, LONG> ranges_[kAxisSlots];
 };
 
-class WebDirectInput : public ComObject<IDirectInput8A> {
-public:
-    HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** device, LPUNKNOWN) override
+class WebDirectInput : public qzplat::DirectInputBase {
+protected:
+    HRESULT CreateKeyboard(IDirectInputDevice8A** device) override
     {
-        if (device == nullptr)
-            return DIERR_INVALIDPARAM;
-        *device = nullptr;
-        if (guid == GUID_SysKeyboard) {
-            *device = new WebKeyboard;
-            return DI_OK;
-        }
+        *device = new WebKeyboard;
+        return DI_OK;
+    }
+    HRESULT CreatePad(REFGUID guid, IDirectInputDevice8A** device) override
+    {
         emscripten_sample_gamepad_data();
         const int index = PadIndexFromGuid(guid);
         EmscriptenGamepadEvent pad;
@@ -379,32 +176,19 @@ public:
         *device = new WebPad(index);
         return DI_OK;
     }
-
-    HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref, DWORD) override
+    void EnumPads(LPDIENUMDEVICESCALLBACKA callback, LPVOID ref) override
     {
-        if (callback == nullptr)
-            return DIERR_INVALIDPARAM;
-        if (devType != DI8DEVCLASS_GAMECTRL && devType != DI8DEVCLASS_ALL)
-            return DI_OK;
         // The Gamepad API lists pads only after one of them has been touched.
         if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
-            return DI_OK;
+            return;
         const int count = emscripten_get_num_gamepads();
         for (int i = 0; i < count; ++i) {
             EmscriptenGamepadEvent pad;
             if (!ReadPad(i, &pad))
                 continue;
-            DIDEVICEINSTANCEA instance{};
-            instance.dwSize = sizeof instance;
-            instance.guidInstance = PadGuid(i);
-            instance.guidProduct = GUID_Joystick;
-            instance.dwDevType = DI8DEVTYPE_GAMEPAD;
-            snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "%s", pad.id);
-            snprintf(instance.tszProductName, sizeof instance.tszProductName, "%s", pad.id);
-            if (callback(&instance, ref) == DIENUM_STOP)
+            if (!OfferPad(callback, ref, PadGuid(i), GUID_Joystick, pad.id))
                 break;
         }
-        return DI_OK;
     }
 };
 
@@ -415,32 +199,26 @@ bool InputScriptFromPage()
     char* text = qz_script_text();
     if (text == nullptr)
         return true;
-    static InputScript script;
     std::string error;
-    const bool ok = script.Parse(text, &error);
+    const bool ok = scriptedKeys.ParseScript(text, &error);
     std::free(text);
     if (!ok) {
         fprintf(stderr, "quilzold: script %s\n", error.c_str());
         return false;
     }
-    activeScript = &script;
     return true;
 }
 
-uint32_t PresentedFrame() { return presentedFrame; }
-void InputFramePresented() { presentedFrame += 1; }
+uint32_t PresentedFrame() { return scriptedKeys.Frame(); }
+void InputFramePresented() { scriptedKeys.FramePresented(); }
 
 } // namespace webplat
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN)
 {
-    if (out == nullptr)
-        return DIERR_INVALIDPARAM;
-    *out = nullptr;
-    if (version != DIRECTINPUT_VERSION)
-        return DIERR_OLDDIRECTINPUTVERSION;
-    if (iid != IID_IDirectInput8A)
-        return E_NOINTERFACE;
+    const HRESULT hr = qzplat::CheckDirectInputCreate(version, iid, out);
+    if (hr != DI_OK)
+        return hr;
     *out = static_cast<IDirectInput8A*>(new webplat::WebDirectInput);
     return DI_OK;
 }
