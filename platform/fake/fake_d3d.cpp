@@ -13,8 +13,7 @@
 using namespace fake;
 
 FakeDevice::FakeDevice(const D3DPRESENT_PARAMETERS& params, const AdapterDesc& adapter)
-    : params_(params), adapter_(adapter), states_(params.EnableAutoDepthStencil != FALSE),
-      backBuffer_(640 * 480, 0xFF000000u)
+    : DeviceBase(params), adapter_(adapter), backBuffer_(640 * 480, 0xFF000000u)
 {
     ++state().liveD3D;
 }
@@ -138,17 +137,6 @@ HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D
     return D3D_OK;
 }
 
-HRESULT FakeDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface)
-{
-    if (surface == nullptr)
-        return D3DERR_INVALIDCALL;
-    *surface = nullptr;
-    if (!pixfmt::IsSupported(format) || !memtex::MemSurface::ValidSize(width, height))
-        return D3DERR_INVALIDCALL;
-    *surface = new memtex::MemSurface(this, width, height, format, D3DPOOL_SYSTEMMEM, nullptr);
-    return D3D_OK;
-}
-
 HRESULT FakeDevice::BeginScene()
 {
     Log("BeginScene");
@@ -169,26 +157,6 @@ HRESULT FakeDevice::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, fl
     if (flags & D3DCLEAR_TARGET)
         std::fill(backBuffer_.begin(), backBuffer_.end(), color);
     return state().config.clearResult;
-}
-
-HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE stateType, DWORD value)
-{
-    return states_.SetRenderState(stateType, value);
-}
-
-HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE stateType, DWORD* value)
-{
-    return states_.GetRenderState(stateType, value);
-}
-
-HRESULT FakeDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
-{
-    return states_.SetTexture(stage, texture);
-}
-
-HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
-{
-    return states_.SetTextureStageState(stage, type, value);
 }
 
 namespace {
@@ -232,12 +200,6 @@ HRESULT FakeDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     draws_.push_back(std::move(r));
     refraster::RasterDraw({backBuffer_.data(), 640, 480}, states_.DrawState(), type, primitiveCount,
                           static_cast<const refraster::Vertex*>(vertices));
-    return D3D_OK;
-}
-
-HRESULT FakeDevice::SetVertexShader(DWORD handle)
-{
-    vertexShader_ = handle;
     return D3D_OK;
 }
 

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "d3d8.h"
-#include "device_states.h"
+#include "d3d_device_base.h"
 #include "fake_platform.h"
 #include "platform_common.h"
 #include "ref_raster.h"
 
 #include <vector>
 
-class FakeDevice : public ComObject<IDirect3DDevice8> {
+class FakeDevice : public qzplat::DeviceBase {
 public:
     FakeDevice(const D3DPRESENT_PARAMETERS& params, const fake::AdapterDesc& adapter);
 
@@ -24,16 +24,10 @@ public:
     HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture8** texture) override;
-    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
-    HRESULT SetVertexShader(DWORD handle) override;
 
     const D3DPRESENT_PARAMETERS& Params() const { return params_; }
     int Presents() const { return presents_; }
@@ -58,13 +52,9 @@ protected:
     ~FakeDevice() override;
 
 private:
-
-    D3DPRESENT_PARAMETERS params_;
     fake::AdapterDesc adapter_;
     int presents_ = 0;
     BOOL cursorShown_ = TRUE;
-    DeviceStates states_;
-    DWORD vertexShader_ = 0;
     std::vector<fake::DrawRecord> draws_;
     std::vector<uint32_t> backBuffer_;
 };

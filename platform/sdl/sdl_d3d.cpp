@@ -57,57 +57,17 @@ bool IsSoftwareRenderer(const char* renderer)
            std::strstr(renderer, "SWR") != nullptr || std::strstr(renderer, "Software") != nullptr;
 }
 
-// The caps of what this backend really does on this renderer: pre-transformed
-// quads, one texture stage that modulates or selects, every blend factor and
-// operation GL has.
+// The caps of what this backend really does on this renderer: the devices'
+// drawing, with transform and lighting in hardware (no lighting at all: there
+// is nothing to do) and rasterisation too unless the renderer is software.
 D3DCAPS8 ReadCaps(const char* renderer)
 {
-    D3DCAPS8 c;
-    std::memset(&c, 0, sizeof c);
-    c.DeviceType = D3DDEVTYPE_HAL;
-    c.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_CANMANAGERESOURCE | D3DCAPS2_DYNAMICTEXTURES;
-    c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-    c.DevCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
-                D3DDEVCAPS_TLVERTEXVIDEOMEMORY | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
-                D3DDEVCAPS_DRAWPRIMITIVES2EX;
-    if (!IsSoftwareRenderer(renderer))
-        c.DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
-    c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                          D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP;
-    c.RasterCaps = D3DPRASTERCAPS_COLORPERSPECTIVE; // no depth test: the game draws in order
-    const DWORD blend = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR | D3DPBLENDCAPS_INVSRCCOLOR |
-                        D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA | D3DPBLENDCAPS_DESTALPHA |
-                        D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR |
-                        D3DPBLENDCAPS_SRCALPHASAT | D3DPBLENDCAPS_BOTHSRCALPHA | D3DPBLENDCAPS_BOTHINVSRCALPHA;
-    c.SrcBlendCaps = blend;
-    c.DestBlendCaps = blend;
-    c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;
-    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
-                      D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD;
     GLint maxSize = 0;
     gl::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(maxSize);
-    c.MaxTextureAspectRatio = static_cast<DWORD>(maxSize);
-    c.MaxTextureRepeat = static_cast<DWORD>(maxSize);
-    c.MaxTextureBlendStages = 1;
-    c.MaxSimultaneousTextures = 1;
-    c.MaxActiveLights = 0; // no fixed-function lighting: pre-transformed vertices only
-    c.MaxPrimitiveCount = 0xFFFFF;
-    c.MaxVertexIndex = 0xFFFFF;
-    c.MaxStreams = 1;
-    return c;
-}
-
-// Colour formats the back buffer can have, and the texture formats a texture can.
-bool IsDisplayFormat(D3DFORMAT f)
-{
-    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5;
-}
-
-bool IsTextureFormat(D3DFORMAT f)
-{
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 ||
-           f == D3DFMT_R5G6B5;
+    DWORD hardware = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    if (!IsSoftwareRenderer(renderer))
+        hardware |= D3DDEVCAPS_HWRASTERIZATION;
+    return qzplat::DrawingCaps(static_cast<DWORD>(maxSize), hardware);
 }
 
 // There is no mode switch: full screen covers the desktop at its own rate. A
@@ -135,84 +95,19 @@ void ReadAdapterInfo()
     adapterInfo.caps = ReadCaps(adapterInfo.description);
 }
 
-class SdlDirect3D : public ComObject<IDirect3D8> {
+class SdlDirect3D : public qzplat::SingleAdapterDirect3D {
 public:
-    UINT GetAdapterCount() override { return 1; }
+    SdlDirect3D() : SingleAdapterDirect3D(adapterInfo) {}
 
-    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override
+protected:
+    IDirect3DDevice8* NewDevice(const D3DPRESENT_PARAMETERS& params) override
     {
-        if (adapter != 0 || id == nullptr)
-            return D3DERR_INVALIDCALL;
-        std::memset(id, 0, sizeof *id);
-        std::memcpy(id->Driver, adapterInfo.driver, sizeof id->Driver);
-        std::memcpy(id->Description, adapterInfo.description, sizeof id->Description);
-        return D3D_OK;
-    }
-
-    UINT GetAdapterModeCount(UINT adapter) override { return adapter == 0 ? 2 : 0; }
-
-    HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override
-    {
-        if (adapter != 0 || mode >= 2 || out == nullptr)
-            return D3DERR_INVALIDCALL;
-        *out = {640, 480, adapterInfo.desktop.RefreshRate, mode == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5};
-        return D3D_OK;
-    }
-
-    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
-    {
-        if (adapter != 0 || mode == nullptr)
-            return D3DERR_INVALIDCALL;
-        *mode = adapterInfo.desktop;
-        return D3D_OK;
-    }
-
-    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
-                            BOOL) override
-    {
-        if (adapter != 0 || type != D3DDEVTYPE_HAL)
-            return D3DERR_INVALIDCALL;
-        const bool ok = IsDisplayFormat(displayFormat) &&
-                        (backBufferFormat == displayFormat ||
-                         (displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_A8R8G8B8));
-        return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
-    }
-
-    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
-                              D3DRESOURCETYPE rtype, D3DFORMAT format) override
-    {
-        if (adapter != 0 || type != D3DDEVTYPE_HAL || !IsDisplayFormat(adapterFormat))
-            return D3DERR_INVALIDCALL;
-        if (usage == 0 && (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE) && IsTextureFormat(format))
-            return D3D_OK;
-        return D3DERR_NOTAVAILABLE;
-    }
-
-    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS8* caps) override
-    {
-        if (adapter != 0 || caps == nullptr)
-            return D3DERR_INVALIDCALL;
-        *caps = adapterInfo.caps;
-        return D3D_OK;
-    }
-
-    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD, D3DPRESENT_PARAMETERS* params,
-                         IDirect3DDevice8** device) override
-    {
-        if (device == nullptr)
-            return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (adapter != 0 || type != D3DDEVTYPE_HAL || params == nullptr)
-            return D3DERR_INVALIDCALL;
-        if (params->BackBufferWidth != 640 || params->BackBufferHeight != 480)
-            return D3DERR_NOTAVAILABLE;
-        auto* d = new SdlDevice(*params);
+        auto* d = new SdlDevice(params);
         if (!d->Ok()) {
             d->Release();
-            return D3DERR_NOTAVAILABLE;
+            return nullptr;
         }
-        *device = d;
-        return D3D_OK;
+        return d;
     }
 };
 
@@ -244,8 +139,7 @@ const GlAdapterInfo& AdapterInfo() { return adapterInfo; }
 
 // ---- The device ----
 
-SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params)
-    : params_(params), states_(params.EnableAutoDepthStencil != FALSE)
+SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : DeviceBase(params)
 {
     if (!CreateBackBuffer(params.BackBufferFormat))
         return;

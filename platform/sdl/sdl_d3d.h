@@ -4,7 +4,8 @@
 #pragma once
 
 #include "d3d8.h"
-#include "device_states.h"
+#include "d3d_adapter.h"
+#include "d3d_device_base.h"
 #include "gl_loader.h"
 #include "platform_common.h"
 #include "cpu_raster.h"
@@ -23,16 +24,11 @@ using qzplat::CpuTexels;
 using qzplat::CpuRendererWanted;
 
 // What the GL renderer offers, read once when the Direct3D object is created.
-struct GlAdapterInfo {
-    char driver[MAX_DEVICE_IDENTIFIER_STRING];
-    char description[MAX_DEVICE_IDENTIFIER_STRING];
-    D3DDISPLAYMODE desktop;
-    D3DCAPS8 caps;
-};
+using GlAdapterInfo = qzplat::AdapterFacts;
 
 const GlAdapterInfo& AdapterInfo();
 
-class SdlDevice : public ComObject<IDirect3DDevice8> {
+class SdlDevice : public qzplat::DeviceBase {
 public:
     explicit SdlDevice(const D3DPRESENT_PARAMETERS& params);
     bool Ok() const { return fbo_ != 0; }
@@ -47,16 +43,10 @@ public:
     HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture8** texture) override;
-    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
-    HRESULT SetVertexShader(DWORD handle) override;
 
     // The back buffer as 640x480 ARGB words, top row first (tests, screenshots).
     void ReadBackBuffer(DWORD* argb);
@@ -125,7 +115,6 @@ private:
     void DestroyCpuPresenter();
     void PresentCpu(SDL_Window* window);
 
-    D3DPRESENT_PARAMETERS params_;
     GLuint fbo_ = 0;
     bool direct_ = false;
     GLuint colorBuffer_ = 0;
@@ -134,8 +123,6 @@ private:
     bool lost_ = false;
     bool vsync_ = false;
     uint64_t lastPresentNs_ = 0;
-    DeviceStates states_;
-    DWORD vertexShader_ = 0;
 
     GLuint glVertexShader_ = 0, vao_ = 0, vbo_ = 0;
     std::map<uint32_t, GLuint> programs_; // by texture-stage combination

@@ -311,33 +311,6 @@ void SdlDevice::EnableReference(bool on)
     }
 }
 
-HRESULT SdlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
-{
-    return states_.SetRenderState(state, value);
-}
-
-HRESULT SdlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
-{
-    return states_.GetRenderState(state, value);
-}
-
-HRESULT SdlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
-{
-    return states_.SetTexture(stage, texture);
-}
-
-// One texture stage is drawn: later stages are kept and have no effect.
-HRESULT SdlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
-{
-    return states_.SetTextureStageState(stage, type, value);
-}
-
-HRESULT SdlDevice::SetVertexShader(DWORD handle)
-{
-    vertexShader_ = handle;
-    return D3D_OK;
-}
-
 SdlDevice::GlState SdlDevice::CurrentState(uint32_t variant, GLuint texture) const
 {
     GlState g;
@@ -452,21 +425,13 @@ void SdlDevice::Flush()
 
 HRESULT SdlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride)
 {
-    if (vertices == nullptr || count == 0 || stride != sizeof(refraster::Vertex) || vertexShader_ != 0x144)
-        return D3DERR_INVALIDCALL;
-    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
-        return D3DERR_INVALIDCALL; // the game draws triangles only
+    if (const HRESULT hr = CheckTriangleDraw(type, count, vertices, stride); hr != D3D_OK)
+        return hr;
     ++d3dDraws_;
     const auto* v = static_cast<const refraster::Vertex*>(vertices);
     if (cpu_) {
-        auto* texture = static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0)));
-        CpuTexels texels{nullptr, 0, 0};
-        if (texture != nullptr) {
-            texels.argb = texture->CpuArgb().data();
-            texels.width = static_cast<int>(texture->Level(0)->Width());
-            texels.height = static_cast<int>(texture->Level(0)->Height());
-            texels.opaque = texture->CpuOpaque();
-        }
+        const CpuTexels texels =
+            qzplat::CpuTexture::TexelsOf(static_cast<SdlTexture*>(memtex::FromBase(states_.Texture(0))));
         const refraster::DrawState state = states_.DrawState();
         cpu_->Draw(state, texels, type, count, v);
         if (referenceOn_)

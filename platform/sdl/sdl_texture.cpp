@@ -146,15 +146,6 @@ SdlTexture::~SdlTexture()
 
 GLuint SdlTexture::ArrayName() const { return page_ != nullptr ? page_->name : 0; }
 
-const std::vector<uint32_t>& SdlTexture::CpuArgb()
-{
-    if (argbVersion_ != Version()) {
-        argbOpaque_ = memtex::SurfaceToArgb(*Level(0), argb_);
-        argbVersion_ = Version();
-    }
-    return argb_;
-}
-
 void SdlTexture::Upload()
 {
     if (page_ == nullptr) {
@@ -204,17 +195,6 @@ HRESULT SdlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3
         width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
     *texture = new SdlTexture(this, width, height, levels, format, pool);
-    return D3D_OK;
-}
-
-HRESULT SdlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface)
-{
-    if (surface == nullptr)
-        return D3DERR_INVALIDCALL;
-    *surface = nullptr;
-    if (!pixfmt::IsSupported(format) || !memtex::MemSurface::ValidSize(width, height))
-        return D3DERR_INVALIDCALL;
-    *surface = new memtex::MemSurface(this, width, height, format, D3DPOOL_SYSTEMMEM, nullptr);
     return D3D_OK;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gl_loader.h"
-#include "mem_texture.h"
+#include "d3d_device_base.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,10 +13,10 @@ namespace sdlplat {
 
 struct TexturePage;
 
-class SdlTexture : public memtex::MemTexture {
+class SdlTexture : public qzplat::CpuTexture {
 public:
     SdlTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format, D3DPOOL pool)
-        : MemTexture(device, width, height, levels, format, pool)
+        : CpuTexture(device, width, height, levels, format, pool)
     {
     }
     // True when the GL copy is older than the CPU copy (or there is none yet).
@@ -33,11 +33,6 @@ public:
     // The array texture and layer that hold the GL copy (after Upload).
     GLuint ArrayName() const;
     int Layer() const { return layer_; }
-    // Level 0 as 32-bit ARGB texels for the CPU drawing path, converted again
-    // after a change.
-    const std::vector<uint32_t>& CpuArgb();
-    // Whether every texel of that copy is opaque (alpha 255).
-    bool CpuOpaque() { CpuArgb(); return argbOpaque_; }
 
 protected:
     ~SdlTexture() override;
@@ -49,9 +44,6 @@ private:
     TexturePage* page_ = nullptr;
     int layer_ = -1;
     unsigned uploaded_ = 0;
-    std::vector<uint32_t> argb_;
-    unsigned argbVersion_ = 0;
-    bool argbOpaque_ = false;
 };
 
 } // namespace sdlplat
