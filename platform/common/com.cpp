@@ -2,6 +2,8 @@
 // CoInitialize/CoUninitialize pair.
 #include "com.h"
 
+#include "dmusic8.h"
+#include "dshow.h"
 #include "platform_common.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -28,8 +30,12 @@ int PlatformComInitCount()
     return comInitCount;
 }
 
-HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
-                               HRESULT (*make)(REFCLSID clsid, IUnknown** created))
+namespace {
+
+// CoCreateInstance's checks, then make(clsid, &created) makes the object and
+// the caller gets the interface it asked for.
+template <class Make>
+HRESULT CreateWith(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object, Make make)
 {
     if (object == nullptr)
         return E_POINTER;
@@ -45,4 +51,27 @@ HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVO
     const HRESULT hr = created->QueryInterface(iid, object);
     created->Release();
     return hr;
+}
+
+} // namespace
+
+HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
+                               HRESULT (*make)(REFCLSID clsid, IUnknown** created))
+{
+    return CreateWith(clsid, outer, iid, object, make);
+}
+
+HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
+                               const AudioClasses& classes)
+{
+    return CreateWith(clsid, outer, iid, object, [&classes](REFCLSID wanted, IUnknown** created) -> HRESULT {
+        IUnknown* (*make)() = wanted == CLSID_DirectMusicPerformance ? classes.performance
+                              : wanted == CLSID_DirectMusicLoader    ? classes.loader
+                              : wanted == CLSID_FilterGraph          ? classes.filterGraph
+                                                                     : nullptr;
+        if (make == nullptr)
+            return REGDB_E_CLASSNOTREG;
+        *created = make();
+        return S_OK;
+    });
 }

@@ -1,12 +1,54 @@
-// The COM side of a filter graph, shared by both backends: one object that
+// The COM side of a filter graph, shared by the backends: one object that
 // answers for the graph builder, media control, media event and seeking
 // interfaces, with a thread-safe reference count (the audio thread may hold
 // the last reference). Release deletes through the derived destructor.
 #pragma once
 
 #include <atomic>
+#include <deque>
 
 #include "dshow.h"
+#include "win32.h"
+
+namespace qzplat {
+
+// A graph's media events: the queue GetEvent takes from (events carry no
+// parameters here) and the window message that announces each one.
+class GraphEvents {
+public:
+    void SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance)
+    {
+        window_ = reinterpret_cast<HWND>(hwnd);
+        message_ = static_cast<UINT>(msg);
+        instance_ = instance;
+    }
+    // Queues code, and posts the notice when a window asked for it.
+    void Post(long code)
+    {
+        events_.push_back(code);
+        if (window_ != nullptr)
+            PostMessageA(window_, message_, 0, instance_);
+    }
+    // GetEvent's answer: the oldest event, or E_ABORT when there is none.
+    HRESULT Take(long* code, LONG_PTR* param1, LONG_PTR* param2)
+    {
+        if (events_.empty())
+            return E_ABORT;
+        *code = events_.front();
+        *param1 = 0;
+        *param2 = 0;
+        events_.pop_front();
+        return S_OK;
+    }
+
+private:
+    std::deque<long> events_;
+    HWND window_ = nullptr;
+    UINT message_ = 0;
+    LONG_PTR instance_ = 0;
+};
+
+} // namespace qzplat
 
 class FilterGraphBase : public IGraphBuilder, public IMediaControl, public IMediaEventEx, public IMediaSeeking {
 public:
@@ -28,6 +70,7 @@ public:
         AddRef();
         return S_OK;
     }
+    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
     ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
     ULONG Release() override
     {

@@ -15,6 +15,17 @@ int PlatformComInitCount();
 HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
                                HRESULT (*make)(REFCLSID clsid, IUnknown** created));
 
+// The classes a backend's CoCreateInstance makes: the DirectMusic performance
+// and loader and the filter graph, each new object with one reference.
+struct AudioClasses {
+    IUnknown* (*performance)();
+    IUnknown* (*loader)();
+    IUnknown* (*filterGraph)();
+};
+// CoCreateInstance for a backend that makes those classes and no other.
+HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object,
+                               const AudioClasses& classes);
+
 // A wide file name (backslashes allowed) as a name to open; a relative name is
 // taken inside dir when dir is not empty. Empty when the name cannot convert.
 std::string WideFileToNative(const std::string& dir, LPCWSTR name);

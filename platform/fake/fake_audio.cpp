@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "fake_internal.h"
+#include "music_objects.h"
 #include "platform_common.h"
 
 namespace fake {
@@ -25,78 +26,48 @@ public:
     ~Counted() override { --liveAudio; }
 };
 
-class FakeSegment : public Counted<IDirectMusicSegment8> {
+class FakeSegment : public qzplat::SegmentBase {
 public:
-    explicit FakeSegment(std::string file) : Counted(IID_IDirectMusicSegment8), file_(std::move(file)) {}
-    HRESULT SetRepeats(DWORD repeats) override
-    {
-        repeats_ = repeats;
-        return S_OK;
-    }
-    HRESULT GetRepeats(DWORD* repeats) override
-    {
-        *repeats = repeats_;
-        return S_OK;
-    }
-    HRESULT SetParam(REFGUID, DWORD, DWORD, MUSIC_TIME, void*) override { return S_OK; }
+    explicit FakeSegment(std::string file) : file_(std::move(file)) { ++liveAudio; }
+    ~FakeSegment() override { --liveAudio; }
     const std::string& File() const { return file_; }
 
 private:
     std::string file_;
-    DWORD repeats_ = 0;
 };
 
-class FakeAudioPath : public Counted<IDirectMusicAudioPath8> {
+class FakeAudioPath : public qzplat::AudioPathObject {
 public:
-    explicit FakeAudioPath(int index) : Counted(IID_IDirectMusicAudioPath8), index_(index) {}
-    HRESULT Activate(BOOL) override { return S_OK; }
+    explicit FakeAudioPath(int index) : index_(index) { ++liveAudio; }
+    ~FakeAudioPath() override { --liveAudio; }
     int Index() const { return index_; }
 
 private:
     int index_;
 };
 
-class FakeLoader : public Counted<IDirectMusicLoader8> {
+class FakeLoader : public qzplat::SegmentLoader {
 public:
-    FakeLoader() : Counted(IID_IDirectMusicLoader8) {}
-    ~FakeLoader() override
+    FakeLoader() { ++liveAudio; }
+    ~FakeLoader() override { --liveAudio; }
+    HRESULT SetSearchDirectory(REFGUID guid, WCHAR* path, BOOL clear) override
     {
-        for (auto& entry : cache_)
-            entry.second->Release();
-    }
-    HRESULT SetSearchDirectory(REFGUID, WCHAR* path, BOOL) override
-    {
-        char dir[4 * MAX_PATH];
-        if (path == nullptr || WideCharToMultiByte(CP_ACP, 0, path, -1, dir, sizeof dir, nullptr, nullptr) == 0)
-            return E_INVALIDARG;
-        dir_ = dir;
-        audioCalls.push_back("SetSearchDirectory " + dir_);
+        if (const HRESULT hr = SegmentLoader::SetSearchDirectory(guid, path, clear); FAILED(hr))
+            return hr;
+        audioCalls.push_back("SetSearchDirectory " + SearchDirectory());
         return Audio().searchDirectoryResult;
     }
-    HRESULT LoadObjectFromFile(REFGUID classId, REFIID iid, WCHAR* fileName, void** object) override
+
+protected:
+    void LoadAsked(const std::string& file) override { audioCalls.push_back("LoadObjectFromFile " + file); }
+    HRESULT LoadSegment(const std::string& file, qzplat::SegmentBase** segment) override
     {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
-            return E_NOINTERFACE;
-        const std::string file = WideFileToNative(dir_, fileName);
-        audioCalls.push_back("LoadObjectFromFile " + file);
-        auto cached = cache_.find(file);
-        if (cached == cache_.end()) {
-            if (access(file.c_str(), R_OK) != 0)
-                return DMUS_E_LOADER_FAILEDOPEN;
-            ++fileReads;
-            cached = cache_.emplace(file, new FakeSegment(file)).first;
-        }
-        cached->second->AddRef();
-        *object = static_cast<IDirectMusicSegment8*>(cached->second);
+        if (access(file.c_str(), R_OK) != 0)
+            return DMUS_E_LOADER_FAILEDOPEN;
+        ++fileReads;
+        *segment = new FakeSegment(file);
         return S_OK;
     }
-
-private:
-    std::string dir_;
-    std::map<std::string, FakeSegment*> cache_;
 };
 
 class FakePerformance : public Counted<IDirectMusicPerformance8> {

@@ -88,21 +88,12 @@ public:
 
     HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
     {
-        if (events_.empty())
-            return E_ABORT;
-        *code = events_.front();
-        *param1 = 0;
-        *param2 = 0;
-        events_.pop_front();
-        return S_OK;
+        return events_.Take(code, param1, param2);
     }
-    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
     HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
     {
         musicCalls.push_back("SetNotifyWindow " + std::to_string(hwnd) + " " + std::to_string(msg));
-        notifyWindow_ = reinterpret_cast<HWND>(hwnd);
-        notifyMessage_ = static_cast<UINT>(msg);
-        instance_ = instance;
+        events_.SetNotifyWindow(hwnd, msg, instance);
         return S_OK;
     }
 
@@ -135,12 +126,7 @@ public:
         ++generation_;
         QueueEvent(EC_COMPLETE);
     }
-    void QueueEvent(long code)
-    {
-        events_.push_back(code);
-        if (notifyWindow_ != nullptr)
-            PostMessageA(notifyWindow_, notifyMessage_, 0, instance_);
-    }
+    void QueueEvent(long code) { events_.Post(code); }
     bool Running() const { return running_; }
     const std::string& File() const { return file_; }
 
@@ -174,10 +160,7 @@ private:
     DWORD lengthMs_ = 0;
     DWORD positionMs_ = 0;
     DWORD startedAt_ = 0;
-    std::deque<long> events_;
-    HWND notifyWindow_ = nullptr;
-    UINT notifyMessage_ = 0;
-    LONG_PTR instance_ = 0;
+    qzplat::GraphEvents events_;
 };
 
 FakeGraph* NewestGraph()

@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "music_objects.h"
 #include "platform_common.h"
 #include "sdl_volume.h"
 
@@ -121,20 +122,9 @@ void SDLCALL BusOutput(void*, Uint8* stream, int len)
     limiter.Process(reinterpret_cast<int16_t*>(stream), len / (2 * busChannels), 1.0f / kBusHeadroom);
 }
 
-class SdlSegment : public ComObjectOf<IDirectMusicSegment8> {
+class SdlSegment : public qzplat::SegmentBase {
 public:
-    explicit SdlSegment(Mix_Chunk* chunk) : ComObjectOf(IID_IDirectMusicSegment8), chunk_(chunk) {}
-    HRESULT SetRepeats(DWORD repeats) override
-    {
-        repeats_ = repeats;
-        return S_OK;
-    }
-    HRESULT GetRepeats(DWORD* repeats) override
-    {
-        *repeats = repeats_;
-        return S_OK;
-    }
-    HRESULT SetParam(REFGUID, DWORD, DWORD, MUSIC_TIME, void*) override { return S_OK; }
+    explicit SdlSegment(Mix_Chunk* chunk) : chunk_(chunk) {}
     Mix_Chunk* Chunk() const { return chunk_; }
 
     // Channels still playing this chunk must let go of it before it is freed.
@@ -157,60 +147,22 @@ protected:
 
 private:
     Mix_Chunk* chunk_;
-    DWORD repeats_ = 0;
 };
 
-class SdlAudioPath : public ComObjectOf<IDirectMusicAudioPath8> {
-public:
-    SdlAudioPath() : ComObjectOf(IID_IDirectMusicAudioPath8) {}
-    HRESULT Activate(BOOL) override { return S_OK; }
-};
-
-class SdlLoader : public ComObjectOf<IDirectMusicLoader8> {
-public:
-    SdlLoader() : ComObjectOf(IID_IDirectMusicLoader8) {}
-    HRESULT SetSearchDirectory(REFGUID, WCHAR* path, BOOL) override
-    {
-        char dir[4 * MAX_PATH];
-        if (path == nullptr || WideCharToMultiByte(CP_ACP, 0, path, -1, dir, sizeof dir, nullptr, nullptr) == 0)
-            return E_INVALIDARG;
-        dir_ = dir;
-        return S_OK;
-    }
-    HRESULT LoadObjectFromFile(REFGUID classId, REFIID iid, WCHAR* fileName, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
-            return E_NOINTERFACE;
-        const std::string file = WideFileToNative(dir_, fileName);
-        auto cached = cache_.find(file);
-        if (cached == cache_.end()) {
-            // Chunks are converted to the device's format, so one must be open.
-            if (!AudioIsOpen())
-                return DMUS_E_LOADER_FAILEDCREATE;
-            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-            if (chunk == nullptr)
-                return DMUS_E_LOADER_FAILEDOPEN;
-            ScaleChunkToBus(chunk);
-            cached = cache_.emplace(file, new SdlSegment(chunk)).first;
-        }
-        cached->second->AddRef();
-        *object = static_cast<IDirectMusicSegment8*>(cached->second);
-        return S_OK;
-    }
-
+class SdlLoader : public qzplat::SegmentLoader {
 protected:
-    ~SdlLoader() override
+    HRESULT LoadSegment(const std::string& file, qzplat::SegmentBase** segment) override
     {
-        for (auto& entry : cache_)
-            entry.second->Release();
+        // Chunks are converted to the device's format, so one must be open.
+        if (!AudioIsOpen())
+            return DMUS_E_LOADER_FAILEDCREATE;
+        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        if (chunk == nullptr)
+            return DMUS_E_LOADER_FAILEDOPEN;
+        ScaleChunkToBus(chunk);
+        *segment = new SdlSegment(chunk);
+        return S_OK;
     }
-
-private:
-    std::string dir_;
-    std::map<std::string, SdlSegment*> cache_;
 };
 
 // Starts chunk on a free channel, adding channels when all are busy.
@@ -224,65 +176,23 @@ int PlayOnFreeChannel(Mix_Chunk* chunk, int loops)
     return Mix_PlayChannel(-1, chunk, loops);
 }
 
-class SdlPerformance : public ComObjectOf<IDirectMusicPerformance8> {
-public:
-    SdlPerformance() : ComObjectOf(IID_IDirectMusicPerformance8) {}
-    HRESULT InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD, DWORD, DWORD, DMUS_AUDIOPARAMS*) override
-    {
-        if (open_)
-            return S_OK;
-        if (!AudioAcquire())
-            return DSERR_NODRIVER;
-        open_ = true;
-        return S_OK;
-    }
-    HRESULT CreateStandardAudioPath(DWORD, DWORD, BOOL, IDirectMusicAudioPath** path) override
-    {
-        if (path == nullptr)
-            return E_POINTER;
-        *path = nullptr;
-        if (!open_)
-            return DMUS_E_AUDIOPATHS_NOT_VALID;
-        *path = new SdlAudioPath;
-        return S_OK;
-    }
-    HRESULT PlaySegmentEx(IUnknown* source, WCHAR*, IUnknown*, DWORD, LONGLONG, IDirectMusicSegmentState**, IUnknown*,
-                          IUnknown*) override
-    {
-        SdlSegment* segment = dynamic_cast<SdlSegment*>(source);
-        if (!open_ || segment == nullptr)
-            return E_INVALIDARG;
-        DWORD repeats = 0;
-        segment->GetRepeats(&repeats);
-        // SDL_mixer's loops are extra plays too; -1 repeats for ever.
-        const int loops = repeats == DMUS_SEG_REPEAT_INFINITE ? -1 : static_cast<int>(repeats);
-        return PlayOnFreeChannel(segment->Chunk(), loops) >= 0 ? S_OK : E_FAIL;
-    }
-    HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override
-    {
-        if (!open_)
-            return S_OK;
-        if (segment == nullptr)
-            Mix_HaltChannel(-1);
-        else if (SdlSegment* s = dynamic_cast<SdlSegment*>(segment))
-            s->HaltChannels();
-        return S_OK;
-    }
-    HRESULT CloseDown() override
-    {
-        if (open_) {
-            Mix_HaltChannel(-1);
-            open_ = false;
-            AudioRelease();
-        }
-        return S_OK;
-    }
-
+class SdlPerformance : public qzplat::EffectsPerformance<SdlSegment> {
 protected:
     ~SdlPerformance() override { CloseDown(); }
-
-private:
-    bool open_ = false;
+    bool OpenOutput() override { return AudioAcquire(); }
+    void CloseOutput() override
+    {
+        Mix_HaltChannel(-1);
+        AudioRelease();
+    }
+    HRESULT Play(SdlSegment& segment, DWORD repeats) override
+    {
+        // SDL_mixer's loops are extra plays too; -1 repeats for ever.
+        const int loops = repeats == DMUS_SEG_REPEAT_INFINITE ? -1 : static_cast<int>(repeats);
+        return PlayOnFreeChannel(segment.Chunk(), loops) >= 0 ? S_OK : E_FAIL;
+    }
+    void StopSegment(SdlSegment& segment) override { segment.HaltChannels(); }
+    void StopAll() override { Mix_HaltChannel(-1); }
 };
 
 } // namespace

@@ -264,24 +264,17 @@ public:
     HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
     {
         std::lock_guard<std::mutex> lock(graphMutex);
-        if (events_.empty())
-            return E_ABORT;
-        *code = events_.front();
-        *param1 = 0;
-        *param2 = 0;
-        events_.pop_front();
+        if (const HRESULT hr = events_.Take(code, param1, param2); hr != S_OK)
+            return hr;
         // Taken before the end was heard: what the caller does next decides
         // what happens at the end.
         answerDue_ = *code == EC_COMPLETE && playing_ && noticed_;
         return S_OK;
     }
-    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
     HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
     {
         std::lock_guard<std::mutex> lock(graphMutex);
-        notifyWindow_ = reinterpret_cast<HWND>(hwnd);
-        notifyMessage_ = static_cast<UINT>(msg);
-        instance_ = instance;
+        events_.SetNotifyWindow(hwnd, msg, instance);
         return S_OK;
     }
 
@@ -374,9 +367,7 @@ private:
     void NoticeEnd()
     {
         noticed_ = true;
-        events_.push_back(EC_COMPLETE);
-        if (notifyWindow_ != nullptr)
-            PostMessageA(notifyWindow_, notifyMessage_, 0, instance_);
+        events_.Post(EC_COMPLETE);
     }
 
     std::unique_ptr<TrackSource> source_;
@@ -389,10 +380,7 @@ private:
     bool answerDue_ = false; // the caller has just taken that EC_COMPLETE
     AtEnd atEnd_ = AtEnd::Nothing;
     long long pos_ = 0;      // frames played of this pass
-    std::deque<long> events_;
-    HWND notifyWindow_ = nullptr;
-    UINT notifyMessage_ = 0;
-    LONG_PTR instance_ = 0;
+    qzplat::GraphEvents events_;
 };
 
 } // namespace

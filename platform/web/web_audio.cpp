@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "filter_graph_base.h"
+#include "music_objects.h"
 #include "platform_common.h"
 #include "web_internal.h"
 
@@ -30,20 +31,9 @@ namespace webplat {
 
 namespace {
 
-class WebSegment : public ComObjectOf<IDirectMusicSegment8> {
+class WebSegment : public qzplat::SegmentBase {
 public:
-    explicit WebSegment(int id) : ComObjectOf(IID_IDirectMusicSegment8), id_(id) {}
-    HRESULT SetRepeats(DWORD repeats) override
-    {
-        repeats_ = repeats;
-        return S_OK;
-    }
-    HRESULT GetRepeats(DWORD* repeats) override
-    {
-        *repeats = repeats_;
-        return S_OK;
-    }
-    HRESULT SetParam(REFGUID, DWORD, DWORD, MUSIC_TIME, void*) override { return S_OK; }
+    explicit WebSegment(int id) : id_(id) {}
     int Id() const { return id_; }
 
 protected:
@@ -51,115 +41,34 @@ protected:
 
 private:
     int id_;
-    DWORD repeats_ = 0;
 };
 
-class WebAudioPath : public ComObjectOf<IDirectMusicAudioPath8> {
-public:
-    WebAudioPath() : ComObjectOf(IID_IDirectMusicAudioPath8) {}
-    HRESULT Activate(BOOL) override { return S_OK; }
-};
-
-class WebLoader : public ComObjectOf<IDirectMusicLoader8> {
-public:
-    WebLoader() : ComObjectOf(IID_IDirectMusicLoader8) {}
-    HRESULT SetSearchDirectory(REFGUID, WCHAR* path, BOOL) override
-    {
-        char dir[4 * MAX_PATH];
-        if (path == nullptr || WideCharToMultiByte(CP_ACP, 0, path, -1, dir, sizeof dir, nullptr, nullptr) == 0)
-            return E_INVALIDARG;
-        dir_ = dir;
-        return S_OK;
-    }
-    HRESULT LoadObjectFromFile(REFGUID classId, REFIID iid, WCHAR* fileName, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (classId != CLSID_DirectMusicSegment || iid != IID_IDirectMusicSegment8)
-            return E_NOINTERFACE;
-        const std::string file = WideFileToNative(dir_, fileName);
-        auto cached = cache_.find(file);
-        if (cached == cache_.end()) {
-            if (!qz_audio_available())
-                return DMUS_E_LOADER_FAILEDCREATE;
-            const int id = access(file.c_str(), R_OK) == 0 ? qz_audio_load(file.c_str()) : -1;
-            if (id < 0)
-                return DMUS_E_LOADER_FAILEDOPEN;
-            cached = cache_.emplace(file, new WebSegment(id)).first;
-        }
-        cached->second->AddRef();
-        *object = static_cast<IDirectMusicSegment8*>(cached->second);
-        return S_OK;
-    }
-
+class WebLoader : public qzplat::SegmentLoader {
 protected:
-    ~WebLoader() override
-    {
-        for (auto& entry : cache_)
-            entry.second->Release();
-    }
-
-private:
-    std::string dir_;
-    std::map<std::string, WebSegment*> cache_;
-};
-
-class WebPerformance : public ComObjectOf<IDirectMusicPerformance8> {
-public:
-    WebPerformance() : ComObjectOf(IID_IDirectMusicPerformance8) {}
-    HRESULT InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD, DWORD, DWORD, DMUS_AUDIOPARAMS*) override
+    HRESULT LoadSegment(const std::string& file, qzplat::SegmentBase** segment) override
     {
         if (!qz_audio_available())
-            return DSERR_NODRIVER;
-        open_ = true;
+            return DMUS_E_LOADER_FAILEDCREATE;
+        const int id = access(file.c_str(), R_OK) == 0 ? qz_audio_load(file.c_str()) : -1;
+        if (id < 0)
+            return DMUS_E_LOADER_FAILEDOPEN;
+        *segment = new WebSegment(id);
         return S_OK;
     }
-    HRESULT CreateStandardAudioPath(DWORD, DWORD, BOOL, IDirectMusicAudioPath** path) override
-    {
-        if (path == nullptr)
-            return E_POINTER;
-        *path = nullptr;
-        if (!open_)
-            return DMUS_E_AUDIOPATHS_NOT_VALID;
-        *path = new WebAudioPath;
-        return S_OK;
-    }
-    HRESULT PlaySegmentEx(IUnknown* source, WCHAR*, IUnknown*, DWORD, LONGLONG, IDirectMusicSegmentState**, IUnknown*,
-                          IUnknown*) override
-    {
-        WebSegment* segment = dynamic_cast<WebSegment*>(source);
-        if (!open_ || segment == nullptr)
-            return E_INVALIDARG;
-        DWORD repeats = 0;
-        segment->GetRepeats(&repeats);
-        qz_sound_play(segment->Id(), repeats == DMUS_SEG_REPEAT_INFINITE ? -1 : static_cast<int>(repeats & 0x7FFFFFFF));
-        return S_OK;
-    }
-    HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override
-    {
-        if (!open_)
-            return S_OK;
-        if (segment == nullptr)
-            qz_sound_stop_all();
-        else if (WebSegment* s = dynamic_cast<WebSegment*>(segment))
-            qz_sound_stop(s->Id());
-        return S_OK;
-    }
-    HRESULT CloseDown() override
-    {
-        if (open_) {
-            qz_sound_stop_all();
-            open_ = false;
-        }
-        return S_OK;
-    }
+};
 
+class WebPerformance : public qzplat::EffectsPerformance<WebSegment> {
 protected:
     ~WebPerformance() override { CloseDown(); }
-
-private:
-    bool open_ = false;
+    bool OpenOutput() override { return qz_audio_available() != 0; }
+    void CloseOutput() override { qz_sound_stop_all(); }
+    HRESULT Play(WebSegment& segment, DWORD repeats) override
+    {
+        qz_sound_play(segment.Id(), repeats == DMUS_SEG_REPEAT_INFINITE ? -1 : static_cast<int>(repeats & 0x7FFFFFFF));
+        return S_OK;
+    }
+    void StopSegment(WebSegment& segment) override { qz_sound_stop(segment.Id()); }
+    void StopAll() override { qz_sound_stop_all(); }
 };
 
 class WebGraph;
@@ -206,20 +115,11 @@ public:
     }
     HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
     {
-        if (events_.empty())
-            return E_ABORT;
-        *code = events_.front();
-        *param1 = 0;
-        *param2 = 0;
-        events_.pop_front();
-        return S_OK;
+        return events_.Take(code, param1, param2);
     }
-    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
     HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
     {
-        notifyWindow_ = reinterpret_cast<HWND>(hwnd);
-        notifyMessage_ = static_cast<UINT>(msg);
-        instance_ = instance;
+        events_.SetNotifyWindow(hwnd, msg, instance);
         return S_OK;
     }
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
@@ -241,9 +141,7 @@ public:
     void TrackEnded()
     {
         running_ = false;
-        events_.push_back(EC_COMPLETE);
-        if (notifyWindow_ != nullptr)
-            PostMessageA(notifyWindow_, notifyMessage_, 0, instance_);
+        events_.Post(EC_COMPLETE);
     }
 
 private:
@@ -258,10 +156,7 @@ private:
 
     int id_ = -1;
     bool running_ = false;
-    std::deque<long> events_;
-    HWND notifyWindow_ = nullptr;
-    UINT notifyMessage_ = 0;
-    LONG_PTR instance_ = 0;
+    qzplat::GraphEvents events_;
 };
 
 } // namespace
@@ -280,24 +175,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qz_music_ended(int id)
         graph->second->TrackEnded();
 }
 
-namespace {
-
-HRESULT MakeObject(REFCLSID clsid, IUnknown** created)
-{
-    if (clsid == CLSID_DirectMusicPerformance)
-        *created = webplat::NewPerformance();
-    else if (clsid == CLSID_DirectMusicLoader)
-        *created = webplat::NewLoader();
-    else if (clsid == CLSID_FilterGraph)
-        *created = webplat::NewFilterGraph();
-    else
-        return REGDB_E_CLASSNOTREG;
-    return S_OK;
-}
-
-} // namespace
-
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* object)
 {
-    return PlatformCreateInstance(clsid, outer, iid, object, MakeObject);
+    static const AudioClasses classes = {webplat::NewPerformance, webplat::NewLoader, webplat::NewFilterGraph};
+    return PlatformCreateInstance(clsid, outer, iid, object, classes);
 }
