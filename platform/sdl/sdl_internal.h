@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "frame_watch.h"
+#include "message_loop.h"
 #include "win32.h"
 
 namespace sdlplat {
@@ -11,13 +12,9 @@ namespace sdlplat {
 using qzplat::FrameWatch;
 
 // The one window the game creates (HWND is a pointer to this).
-struct Window {
+struct Window : qzplat::GameWindow {
     SDL_Window* sdl = nullptr;
-    WNDPROC proc = nullptr;
     HICON icon = nullptr;
-    HCURSOR classCursor = nullptr;
-    bool captured = false;
-    bool focused = true;
     bool minimized = false;
 };
 

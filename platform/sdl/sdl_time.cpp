@@ -45,18 +45,12 @@ FrameWatch frameWatch;
 
 DWORD timeGetTime()
 {
-    const DWORD now = sdlplat::NowMs();
-    sdlplat::frameWatch.ClockRead(now);
-    return now;
+    return qzplat::GameClockReading(sdlplat::frameWatch, sdlplat::NowMs());
 }
 
 MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT)
 {
-    if (caps == nullptr)
-        return TIMERR_NOCANDO;
-    caps->wPeriodMin = 1;
-    caps->wPeriodMax = 1000000;
-    return TIMERR_NOERROR;
+    return qzplat::MillisecondTimerCaps(caps);
 }
 
 // The clock already has millisecond resolution here; nothing to raise.

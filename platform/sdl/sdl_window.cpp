@@ -19,8 +19,8 @@ namespace {
 
 Window mainWindow;
 bool windowCreated = false;
-std::map<std::string, WNDCLASSA> classes;
-std::deque<MSG> queue;
+qzplat::WindowClasses classes;
+qzplat::MessageQueue queue;
 Uint32 postedEventType = 0;
 
 constexpr DWORD kPumpIntervalMs = 4;
@@ -38,13 +38,7 @@ Uint32 PostedEventType()
 
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG m{};
-    m.hwnd = ToHandle(&mainWindow);
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = NowMs();
-    queue.push_back(m);
+    queue.Push(ToHandle(&mainWindow), message, wParam, lParam, NowMs());
 }
 
 WPARAM MouseKeyFlags()
@@ -77,19 +71,10 @@ void TranslateKey(const SDL_KeyboardEvent& e)
     const int vk = SdlKeyToVirtualKey(e.keysym);
     if (vk == 0)
         return;
-    const bool down = e.type == SDL_KEYDOWN;
-    // Keys pressed with Alt, and F10, are system keys: they reach the default
-    // window procedure, which turns Alt+F4 into WM_CLOSE.
-    const bool system = (e.keysym.mod & KMOD_ALT) != 0 || vk == VK_F10 || vk == VK_MENU;
-    // Repeat count 1, the scan code, and the extended-key bit for 0xE0 keys.
-    const unsigned dik = SdlScancodeToDik(e.keysym.scancode);
-    LPARAM lParam = 1 | (static_cast<LPARAM>(dik & 0x7F) << 16) | ((dik & 0x80) ? (LPARAM{1} << 24) : 0);
-    if (down && e.repeat)
-        lParam |= LPARAM{1} << 30;
-    if (!down)
-        lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    Enqueue(message, static_cast<WPARAM>(vk), lParam);
+    const qzplat::KeyMessage m = qzplat::KeyEventMessage(e.type == SDL_KEYDOWN, e.repeat != 0,
+                                                         (e.keysym.mod & KMOD_ALT) != 0, vk,
+                                                         SdlScancodeToDik(e.keysym.scancode));
+    Enqueue(m.message, static_cast<WPARAM>(vk), m.lParam);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e)
@@ -200,7 +185,7 @@ void SleepUntilReading(DWORD until)
             lastPump = NowMs();
             // A paused game's nap ends with any event: a controller's button
             // sends no message.
-            if (!queue.empty() || frameWatch.EventArrived())
+            if (!queue.Empty() || frameWatch.EventArrived())
                 return;
         }
     }
@@ -282,26 +267,23 @@ using namespace sdlplat;
 
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
-    if (wc == nullptr || wc->lpszClassName == nullptr)
-        return 0;
-    classes[wc->lpszClassName] = *wc;
-    return static_cast<ATOM>(classes.size());
+    return classes.Register(wc);
 }
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, LPVOID)
 {
-    auto cls = classes.find(className != nullptr ? className : "");
-    if (cls == classes.end() || windowCreated)
+    const WNDCLASSA* cls = classes.Find(className);
+    if (cls == nullptr || windowCreated)
         return nullptr;
     SDL_Window* sdl = EnsureSdlWindow();
     if (sdl == nullptr)
         return nullptr;
     // Registered here, on the main thread, before any thread may post.
     PostedEventType();
-    mainWindow.proc = cls->second.lpfnWndProc;
-    mainWindow.icon = cls->second.hIcon;
-    mainWindow.classCursor = cls->second.hCursor;
+    mainWindow.proc = cls->lpfnWndProc;
+    mainWindow.icon = cls->hIcon;
+    mainWindow.classCursor = cls->hCursor;
     SDL_SetWindowTitle(sdl, windowName != nullptr ? windowName : "");
     ApplyStartingWindowSize(sdl, width, height);
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
@@ -321,26 +303,21 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
     // Asking the window system costs more than the game's idle tick itself;
     // every few milliseconds is quick enough for a game that reads input once
     // a frame.
-    if (queue.empty() && NowMs() - lastPump >= kPumpIntervalMs) {
+    if (queue.Empty() && NowMs() - lastPump >= kPumpIntervalMs) {
         PumpEvents();
         lastPump = NowMs();
     }
-    if (queue.empty()) {
+    if (queue.Empty()) {
         // Nothing to do until a message comes or the clock reaches the next
         // reading that can start a frame (see FrameWatch).
         DWORD until;
         if (!frameWatch.SleepUntil(NowMs(), &until))
             return FALSE;
         SleepUntilReading(until);
-        if (queue.empty())
+        if (queue.Empty())
             return FALSE;
     }
-    *msg = queue.front();
-    if (removeMsg & PM_REMOVE) {
-        queue.pop_front();
-        frameWatch.MessageDelivered();
-    }
-    return TRUE;
+    return queue.Deliver(msg, removeMsg, frameWatch);
 }
 
 BOOL TranslateMessage(const MSG*)
@@ -351,27 +328,12 @@ BOOL TranslateMessage(const MSG*)
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    Window* w = FromHandle(msg->hwnd);
-    if (w == nullptr || w->proc == nullptr)
-        return 0;
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return qzplat::DispatchToWindow(FromHandle(msg->hwnd), msg);
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
-    Window* w = FromHandle(hwnd);
-    switch (msg) {
-    case WM_SETCURSOR:
-        if (w != nullptr)
-            SetCursor(w->classCursor);
-        return TRUE;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4)
-            PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        return 0;
-    default:
-        return 0;
-    }
+    return qzplat::DefaultWindowProc(FromHandle(hwnd), hwnd, msg, wParam);
 }
 
 BOOL PostMessageA(HWND, UINT msg, WPARAM wParam, LPARAM lParam)

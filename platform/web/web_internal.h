@@ -6,17 +6,13 @@
 
 #include "com.h"
 #include "frame_watch.h"
+#include "message_loop.h"
 #include "win32.h"
 
 namespace webplat {
 
-// The one window the game creates (HWND is a pointer to this).
-struct Window {
-    WNDPROC proc = nullptr;
-    HCURSOR classCursor = nullptr;
-    bool captured = false;
-    bool focused = true;
-};
+// The one window the game creates (HWND is a pointer to this): the canvas.
+using Window = qzplat::GameWindow;
 
 Window* MainWindow();
 HWND ToHandle(Window* w);

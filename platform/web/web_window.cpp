@@ -33,8 +33,8 @@ namespace {
 
 Window mainWindow;
 bool windowCreated = false;
-std::map<std::string, WNDCLASSA> classes;
-std::deque<MSG> queue;
+qzplat::WindowClasses classes;
+qzplat::MessageQueue queue;
 unsigned char keyboard[256];
 
 HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
@@ -77,14 +77,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
     if (vk == 0)
         return EM_FALSE;
     // Alt and F10 make system keys, as on the desktop; Alt+F4 closes.
-    const bool system = e->altKey || vk == VK_F10 || vk == VK_MENU;
-    LPARAM lParam = 1 | (static_cast<LPARAM>(dik & 0x7F) << 16) | ((dik & 0x80) ? (LPARAM{1} << 24) : 0);
-    if (down && e->repeat)
-        lParam |= LPARAM{1} << 30;
-    if (!down)
-        lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-    Enqueue(down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP), static_cast<WPARAM>(vk),
-            lParam);
+    const qzplat::KeyMessage m = qzplat::KeyEventMessage(down, e->repeat != 0, e->altKey != 0, vk, dik);
+    Enqueue(m.message, static_cast<WPARAM>(vk), m.lParam);
     // The browser keeps the keys a player expects of it (reload, full screen,
     // developer tools); the game's keys do not scroll the page.
     return vk == VK_F5 || vk == VK_F11 || vk == VK_F12 ? EM_FALSE : EM_TRUE;
@@ -148,13 +142,7 @@ const unsigned char* KeyboardState() { return keyboard; }
 
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG m{};
-    m.hwnd = ToHandle(&mainWindow);
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = NowMs();
-    queue.push_back(m);
+    queue.Push(ToHandle(&mainWindow), message, wParam, lParam, NowMs());
 }
 
 DWORD NowMs()
@@ -186,20 +174,17 @@ using namespace webplat;
 
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
-    if (wc == nullptr || wc->lpszClassName == nullptr)
-        return 0;
-    classes[wc->lpszClassName] = *wc;
-    return static_cast<ATOM>(classes.size());
+    return classes.Register(wc);
 }
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
                      LPVOID)
 {
-    auto cls = classes.find(className != nullptr ? className : "");
-    if (cls == classes.end() || windowCreated)
+    const WNDCLASSA* cls = classes.Find(className);
+    if (cls == nullptr || windowCreated)
         return nullptr;
-    mainWindow.proc = cls->second.lpfnWndProc;
-    mainWindow.classCursor = cls->second.hCursor;
+    mainWindow.proc = cls->lpfnWndProc;
+    mainWindow.classCursor = cls->hCursor;
     qz_set_caption(windowName != nullptr ? windowName : "");
     ListenToPage();
     windowCreated = true;
@@ -212,7 +197,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
     // its normal shutdown, which saves the ranking.
     if (qz_take_close_request())
         Enqueue(WM_CLOSE, 0, 0);
-    if (queue.empty()) {
+    if (queue.Empty()) {
         // Nothing to do until a message comes or the clock reaches the next
         // reading that can start a frame (the desktop backend's FrameWatch).
         // Where the tick should run at once (unthrottled), the page still
@@ -222,42 +207,22 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeMsg)
             WaitUntilReading(until);
         else
             YieldToPage();
-        if (queue.empty())
+        if (queue.Empty())
             return FALSE;
     }
-    *msg = queue.front();
-    if (removeMsg & PM_REMOVE) {
-        queue.pop_front();
-        frameWatch.MessageDelivered();
-    }
-    return TRUE;
+    return queue.Deliver(msg, removeMsg, frameWatch);
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    Window* w = FromHandle(msg->hwnd);
-    if (w == nullptr || w->proc == nullptr)
-        return 0;
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return qzplat::DispatchToWindow(FromHandle(msg->hwnd), msg);
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
-    Window* w = FromHandle(hwnd);
-    switch (msg) {
-    case WM_SETCURSOR:
-        if (w != nullptr)
-            SetCursor(w->classCursor);
-        return TRUE;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4)
-            PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        return 0;
-    default:
-        return 0;
-    }
+    return qzplat::DefaultWindowProc(FromHandle(hwnd), hwnd, msg, wParam);
 }
 
 BOOL PostMessageA(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -343,18 +308,12 @@ void ExitProcess(UINT exitCode)
 
 DWORD timeGetTime()
 {
-    const DWORD now = webplat::NowMs();
-    webplat::frameWatch.ClockRead(now);
-    return now;
+    return qzplat::GameClockReading(webplat::frameWatch, webplat::NowMs());
 }
 
 MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT)
 {
-    if (caps == nullptr)
-        return TIMERR_NOCANDO;
-    caps->wPeriodMin = 1;
-    caps->wPeriodMax = 1000000;
-    return TIMERR_NOERROR;
+    return qzplat::MillisecondTimerCaps(caps);
 }
 
 MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
