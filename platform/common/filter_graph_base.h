@@ -70,7 +70,18 @@ public:
         AddRef();
         return S_OK;
     }
+    // Pausing a track is stopping it where it is.
+    HRESULT Pause() override { return Stop(); }
+    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
+    {
+        return events_.Take(code, param1, param2);
+    }
     HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
+    HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
+    {
+        events_.SetNotifyWindow(hwnd, msg, instance);
+        return S_OK;
+    }
     ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
     ULONG Release() override
     {
@@ -83,6 +94,30 @@ public:
 protected:
     ~FilterGraphBase() override = default;
 
+    qzplat::GraphEvents events_;
+
 private:
     std::atomic<long> refs_{1};
+};
+
+// A graph that can only be set back to the start of its track, the one seek
+// the game makes (a rewind before each repeat).
+class RewindOnlyGraph : public FilterGraphBase {
+public:
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
+    {
+        if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0)
+            return S_OK;
+        if (*current != 0)
+            return E_NOTIMPL;
+        return Rewind();
+    }
+    HRESULT GetCurrentPosition(LONGLONG* current) override
+    {
+        *current = 0;
+        return E_NOTIMPL;
+    }
+
+protected:
+    virtual HRESULT Rewind() = 0;
 };

@@ -67,7 +67,6 @@ public:
         Schedule();
         return S_OK;
     }
-    HRESULT Pause() override { return Stop(); }
     HRESULT Stop() override
     {
         musicCalls.push_back("Stop");
@@ -86,15 +85,10 @@ public:
         return S_OK;
     }
 
-    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
-    {
-        return events_.Take(code, param1, param2);
-    }
     HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
     {
         musicCalls.push_back("SetNotifyWindow " + std::to_string(hwnd) + " " + std::to_string(msg));
-        events_.SetNotifyWindow(hwnd, msg, instance);
-        return S_OK;
+        return FilterGraphBase::SetNotifyWindow(hwnd, msg, instance);
     }
 
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
@@ -160,7 +154,6 @@ private:
     DWORD lengthMs_ = 0;
     DWORD positionMs_ = 0;
     DWORD startedAt_ = 0;
-    qzplat::GraphEvents events_;
 };
 
 FakeGraph* NewestGraph()

@@ -194,7 +194,7 @@ class SdlGraph;
 std::mutex graphMutex;
 SdlGraph* currentGraph = nullptr;
 
-class SdlGraph : public FilterGraphBase {
+class SdlGraph : public RewindOnlyGraph {
 public:
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
@@ -239,7 +239,6 @@ public:
         }
         return S_OK;
     }
-    HRESULT Pause() override { return Stop(); }
     HRESULT Stop() override
     {
         std::lock_guard<std::mutex> lock(graphMutex);
@@ -278,12 +277,8 @@ public:
         return S_OK;
     }
 
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
+    HRESULT Rewind() override
     {
-        if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0)
-            return S_OK;
-        if (*current != 0)
-            return E_NOTIMPL;
         std::lock_guard<std::mutex> lock(graphMutex);
         if (answerDue_ && playing_) {
             // The answer to an early end notice: the next pass follows the
@@ -295,11 +290,6 @@ public:
         answerDue_ = false;
         RewindLocked();
         return S_OK;
-    }
-    HRESULT GetCurrentPosition(LONGLONG* current) override
-    {
-        *current = 0;
-        return E_NOTIMPL;
     }
 
     // On the audio thread, with graphMutex held: adds the next frames of the
@@ -380,7 +370,6 @@ private:
     bool answerDue_ = false; // the caller has just taken that EC_COMPLETE
     AtEnd atEnd_ = AtEnd::Nothing;
     long long pos_ = 0;      // frames played of this pass
-    qzplat::GraphEvents events_;
 };
 
 } // namespace

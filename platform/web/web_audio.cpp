@@ -74,7 +74,7 @@ protected:
 class WebGraph;
 std::map<int, WebGraph*> graphs; // by the page's track id
 
-class WebGraph : public FilterGraphBase {
+class WebGraph : public RewindOnlyGraph {
 public:
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override
     {
@@ -99,7 +99,6 @@ public:
         qz_music_run(id_);
         return S_OK;
     }
-    HRESULT Pause() override { return Stop(); }
     HRESULT Stop() override
     {
         // Stopped where it is: Run goes on from there.
@@ -113,29 +112,11 @@ public:
         *state = running_ ? State_Running : State_Stopped;
         return S_OK;
     }
-    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
+    HRESULT Rewind() override
     {
-        return events_.Take(code, param1, param2);
-    }
-    HRESULT SetNotifyWindow(OAHWND hwnd, long msg, LONG_PTR instance) override
-    {
-        events_.SetNotifyWindow(hwnd, msg, instance);
-        return S_OK;
-    }
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) override
-    {
-        if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0)
-            return S_OK;
-        if (*current != 0)
-            return E_NOTIMPL;
         if (id_ >= 0)
             qz_music_rewind(id_);
         return S_OK;
-    }
-    HRESULT GetCurrentPosition(LONGLONG* current) override
-    {
-        *current = 0;
-        return E_NOTIMPL;
     }
 
     void TrackEnded()
@@ -156,7 +137,6 @@ private:
 
     int id_ = -1;
     bool running_ = false;
-    qzplat::GraphEvents events_;
 };
 
 } // namespace
