@@ -173,8 +173,31 @@ protected:
 // A controller's instance GUID, carrying the backend's number for it.
 GUID PadInstanceGuid(int32_t id);
 
+// The index (0 to count - 1) of the controller with this instance GUID, where
+// idOf(index) is the backend's number of the controller at an index; -1 when
+// none has it.
+template <class IdOf>
+int PadIndexOf(const GUID& guid, int count, IdOf idOf)
+{
+    for (int i = 0; i < count; ++i)
+        if (PadInstanceGuid(idOf(i)) == guid)
+            return i;
+    return -1;
+}
+
 // The checks of DirectInput8Create: DI_OK when a DirectInput object may be
 // handed out (*out is null until then).
 HRESULT CheckDirectInputCreate(DWORD version, REFIID iid, LPVOID* out);
+
+// DirectInput8Create of a backend whose DirectInput object is a DirectInput.
+template <class DirectInput>
+HRESULT NewDirectInput(DWORD version, REFIID iid, LPVOID* out)
+{
+    const HRESULT hr = CheckDirectInputCreate(version, iid, out);
+    if (hr != DI_OK)
+        return hr;
+    *out = static_cast<IDirectInput8A*>(new DirectInput);
+    return DI_OK;
+}
 
 } // namespace qzplat

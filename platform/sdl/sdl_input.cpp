@@ -50,10 +50,7 @@ GUID PadGuid(SDL_JoystickID id)
 
 int PadIndexFromGuid(const GUID& guid)
 {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (PadGuid(SDL_JoystickGetDeviceInstanceID(i)) == guid)
-            return i;
-    return -1;
+    return qzplat::PadIndexOf(guid, SDL_NumJoysticks(), SDL_JoystickGetDeviceInstanceID);
 }
 
 // The real keys: SDL's keyboard state by scan code.
@@ -250,9 +247,5 @@ void InputScriptsClose()
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN)
 {
-    const HRESULT hr = qzplat::CheckDirectInputCreate(version, iid, out);
-    if (hr != DI_OK)
-        return hr;
-    *out = static_cast<IDirectInput8A*>(new sdlplat::SdlDirectInput);
-    return DI_OK;
+    return qzplat::NewDirectInput<sdlplat::SdlDirectInput>(version, iid, out);
 }

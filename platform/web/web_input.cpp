@@ -59,11 +59,7 @@ GUID PadGuid(int index)
 
 int PadIndexFromGuid(const GUID& guid)
 {
-    const int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count; ++i)
-        if (PadGuid(i) == guid)
-            return i;
-    return -1;
+    return qzplat::PadIndexOf(guid, emscripten_get_num_gamepads(), [](int index) { return index; });
 }
 
 // The keys from the page's key events. A scripted game reads its script
@@ -216,9 +212,5 @@ void InputFramePresented() { scriptedKeys.FramePresented(); }
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN)
 {
-    const HRESULT hr = qzplat::CheckDirectInputCreate(version, iid, out);
-    if (hr != DI_OK)
-        return hr;
-    *out = static_cast<IDirectInput8A*>(new webplat::WebDirectInput);
-    return DI_OK;
+    return qzplat::NewDirectInput<webplat::WebDirectInput>(version, iid, out);
 }
