@@ -22,6 +22,9 @@ public:
     {
     }
 
+    // A scene needs no preparing: every draw goes where it belongs at once.
+    HRESULT BeginScene() override { return D3D_OK; }
+    HRESULT EndScene() override { return D3D_OK; }
     HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {

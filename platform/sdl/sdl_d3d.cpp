@@ -468,9 +468,6 @@ void SdlDevice::PresentCpu(SDL_Window* window)
     gl::glViewport(0, 0, 640, 480);
 }
 
-HRESULT SdlDevice::BeginScene() { return D3D_OK; }
-HRESULT SdlDevice::EndScene() { return D3D_OK; }
-
 HRESULT SdlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
 {
     Flush();

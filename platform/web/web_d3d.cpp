@@ -125,8 +125,6 @@ public:
         *texture = new CpuTexture(this, width, height, levels, format, pool);
         return D3D_OK;
     }
-    HRESULT BeginScene() override { return D3D_OK; }
-    HRESULT EndScene() override { return D3D_OK; }
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override
     {
         // No depth test is ever drawn with: only the colour is kept.
