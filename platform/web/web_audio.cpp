@@ -12,6 +12,7 @@
 
 #include "filter_graph_base.h"
 #include "music_objects.h"
+#include "wav_check.h"
 #include "platform_common.h"
 #include "web_internal.h"
 
@@ -49,7 +50,10 @@ protected:
     {
         if (!qz_audio_available())
             return DMUS_E_LOADER_FAILEDCREATE;
-        const int id = access(file.c_str(), R_OK) == 0 ? qz_audio_load(file.c_str()) : -1;
+        // The page decodes later: a file it could not decode fails now, as
+        // on the desktop, rather than playing as silence.
+        const bool loadable = access(file.c_str(), R_OK) == 0 && qzplat::SoundFileDecodable(file);
+        const int id = loadable ? qz_audio_load(file.c_str()) : -1;
         if (id < 0)
             return DMUS_E_LOADER_FAILEDOPEN;
         *segment = new WebSegment(id);
@@ -85,6 +89,8 @@ public:
             return HRESULT_FILE_NOT_FOUND;
         if (!qz_audio_available())
             return VFW_E_NO_AUDIO_HARDWARE;
+        if (!qzplat::SoundFileDecodable(path))
+            return VFW_E_UNSUPPORTED_STREAM;
         id_ = qz_audio_load(path.c_str());
         if (id_ < 0)
             return VFW_E_UNSUPPORTED_STREAM;

@@ -18,6 +18,7 @@
 
 #include "platform_common.h"
 #include "sdl_audio.h"
+#include "wav_check.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -207,6 +208,51 @@ TEST_F(SoundSdlTest, NoAudioDeviceGivesOneMessageAndSilentPlays)
         EXPECT_EQ(sound.SoundPlayWavMulti("sound\\none.wav", 1), 0);
     }
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"DirectMusic InitAudioに失敗しました\n"});
+}
+
+// A web page decodes sound only after the load has answered, so its loader
+// asks qzplat::SoundDecodable first: a file the mixer here cannot decode must
+// fail there too (and not play as silence), and one it plays must load.
+TEST_F(SoundSdlTest, TheWebLoadersSoundCheckAgreesWithTheMixer)
+{
+    ASSERT_TRUE(sdlplat::AudioAcquire());
+    const std::string good = SquareWav(20, 8000);
+    auto with = [&](size_t at, const std::string& bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"whole", good, true},
+        {"data cut short", good.substr(0, 44 + 100), true},
+        {"a chunk before the format", good.substr(0, 12) + "LIST" + std::string("\x04\0\0\0abcd", 8) + good.substr(12), true},
+        {"8-bit", with(32, std::string("\x01\0\x08\0", 4)), true},
+        {"empty", std::string(), false},
+        {"no sound at all", "text, not a sound file, long enough to look at", false},
+        {"RIFF of another kind", with(8, "AVI "), false},
+        {"no format chunk", with(12, "junk"), false},
+        {"unknown sample format", with(20, "\x34\x12"), false},
+        {"no channels", with(22, std::string(2, '\0')), false},
+        {"no rate", with(24, std::string(4, '\0')), false},
+        {"12-bit", with(34, std::string("\x0c\0", 2)), false},
+        {"64-bit float", with(20, "\x03").replace(32, 4, std::string("\x08\0\x40\0", 4)), false},
+        {"A-law of 16 bits", with(20, "\x06"), false},
+        {"blocks longer than a frame", with(32, std::string("\x04\0", 2)), false},
+        {"no blocks", with(32, std::string(2, '\0')), false},
+        {"no data chunk", good.substr(0, 36), false},
+        {"cut in the format", good.substr(0, 30), false},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        Mix_Chunk* chunk = c.bytes.empty() ? nullptr
+                                           : Mix_LoadWAV_RW(SDL_RWFromConstMem(c.bytes.data(), static_cast<int>(c.bytes.size())), 1);
+        EXPECT_EQ(chunk != nullptr, c.decodes) << c.name << ": the mixer";
+        if (chunk != nullptr)
+            Mix_FreeChunk(chunk);
+        EXPECT_EQ(qzplat::SoundDecodable(bytes, c.bytes.size()), c.decodes) << c.name;
+    }
+    sdlplat::AudioRelease();
 }
 
 class MusicSdlTest : public SoundSdlTest {
