@@ -26,26 +26,28 @@ bool IsHeadlessVideoDriver(const char* name)
     return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
 }
 
-// The heap grows in one step of 64 MB of address space that the kernel may
-// back with 2 MB pages, and keeps blocks up to 32 MB (not single mappings of
-// their own): the start-up's allocations (the graphics driver's, its shader
-// compiler's, the drawing buffers) then fault in a page per 2 MB instead of
-// per 4 KB, where each fault costs about 12 us on a virtual machine. The
-// memory is not given back while the game runs.
+// The heap grows in steps of 64 MB of address space, the first of which the
+// kernel may back with 2 MB pages: the start-up's allocations (the graphics
+// driver's, its shader compiler's) then fault in a page per 2 MB instead of
+// per 4 KB, where each fault costs about 12 us on a virtual machine. Where
+// malloc maps large blocks and when it gives memory back stays as it was
+// (raising those limits cost a busy stage about a fifth more CPU).
 void PrepareHeap()
 {
 #if defined(M_MMAP_THRESHOLD) && defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    // A block larger than what is left at the top makes malloc grow the heap
-    // by it and the padding; the padding then stays as free top memory.
-    // (volatile: the compiler may drop a malloc that is freed unused.)
-    void* volatile block = malloc(1 << 20);
-    free(block);
+    // Blocks below the size malloc maps on their own, until one no longer fits
+    // at the top: malloc then grows the heap by it and the padding, which
+    // stays as free top memory when they are given back.
+    void* blocks[64];
+    int n = 0;
+    while (n < 64 && reinterpret_cast<uintptr_t>(sbrk(0)) == before && (blocks[n] = malloc(64 << 10)) != nullptr)
+        ++n;
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    while (n > 0)
+        free(blocks[--n]);
     const uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1), to = after & ~(kHugePage - 1);
     if (before != static_cast<uintptr_t>(-1) && to > from)
         madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
