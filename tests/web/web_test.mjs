@@ -5,8 +5,10 @@
 //    bytes as quilzold-replay, and its busy stage frame equals the desktop's;
 //  - the ranking is back after a reload (IndexedDB);
 //  - the ranking saved at the game-over entry reaches IndexedDB while the
-//    game runs, so a tab closed then keeps it.
-// Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING
+//    game runs, so a tab closed then keeps it;
+//  - a tab closed in the middle of a game (a new profile) runs the game's
+//    shutdown and keeps its ranking whole: the desktop's bytes.
+// Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING MID_GAME_RANKING
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -14,7 +16,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
 
-const [npmDir, dist, scriptFile, nativeShots, replayRanking] = process.argv.slice(2);
+const [npmDir, dist, scriptFile, nativeShots, replayRanking, midGameRanking] = process.argv.slice(2);
 const require = createRequire(path.join(npmDir, 'package.json'));
 const puppeteer = require('puppeteer-core');
 const { decode } = await import(pathToFileURL(path.join(npmDir, 'node_modules/fast-png/lib/index.js')).href);
@@ -156,6 +158,26 @@ try {
     reloaded ? `${reloaded.length} bytes` : 'no file');
   await page.close();
   await browser.close();
+
+  // A tab closed in the middle of the first game of a new profile: the page
+  // hides (page.close with the unload handlers run, as a browser closing a
+  // tab does), the game's shutdown runs and writes the ranking, and the files
+  // go to storage at once. The next page finds the ranking whole: the bytes
+  // the desktop's shutdown writes at the same point.
+  const fresh = await launch();
+  page = await open(fresh, '?fast&script=script.txt');
+  const midGame = await waitFor(page, () => Module.qzFrame >= 600, 120);
+  const before = await readRanking(page);
+  await page.close({ runBeforeUnload: true });
+  page = await open(fresh, '?report');
+  await waitFor(page, () => Module.qzFrame >= 1, 60);
+  const afterClose = await readRanking(page);
+  const desktop = Array.from(fs.readFileSync(midGameRanking));
+  check('a tab closed in the middle of a game keeps the ranking its shutdown wrote, whole',
+    midGame && before === null && JSON.stringify(afterClose) === JSON.stringify(desktop),
+    `mid-game ${midGame}, file before ${before && before.length}, after ${afterClose && afterClose.length} bytes, desktop ${desktop.length}`);
+  await page.close();
+  await fresh.close();
 
 } catch (e) {
   check('the browser run', false, e.stack);

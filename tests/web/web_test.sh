@@ -53,6 +53,10 @@ native_shots idle.txt "300:$shots/title.png"
 check "the desktop game pictures its title" $?
 native_shots "$script" "2068:$shots/stage.png"
 check "the desktop game pictures the busy stage" $?
+# What the desktop's shutdown leaves when the game is left in the middle of
+# its first game: the page's closed tab must keep the same, whole.
+cp ranking.qzr "$work/mid_game_ranking.qzr" 2>/dev/null
+check "the desktop game left mid-game leaves a ranking" "$([ -s "$work/mid_game_ranking.qzr" ]; echo $?)"
 
 mkdir -p replay && (cd replay && for d in image sound music; do ln -s "$dist/$d" "$d"; done &&
   "$replay" "$script" 100000 >/dev/null)
@@ -60,7 +64,8 @@ check "quilzold-replay leaves a ranking" "$([ -s replay/ranking.qzr ]; echo $?)"
 
 # QZ_WEB_TEST_KEEP=DIR keeps the desktop's pictures and ranking for a rerun of
 # web_test.mjs alone.
-[ -n "${QZ_WEB_TEST_KEEP:-}" ] && mkdir -p "$QZ_WEB_TEST_KEEP" && cp "$shots"/*.png replay/ranking.qzr "$QZ_WEB_TEST_KEEP/"
-node "$src/tests/web/web_test.mjs" "$webdir/npm" "$webdir/dist" "$script" "$shots" replay/ranking.qzr
+[ -n "${QZ_WEB_TEST_KEEP:-}" ] && mkdir -p "$QZ_WEB_TEST_KEEP" && cp "$shots"/*.png replay/ranking.qzr "$work/mid_game_ranking.qzr" "$QZ_WEB_TEST_KEEP/"
+node "$src/tests/web/web_test.mjs" "$webdir/npm" "$webdir/dist" "$script" "$shots" replay/ranking.qzr \
+  "$work/mid_game_ranking.qzr"
 check "the page in headless Chromium" $?
 finish
