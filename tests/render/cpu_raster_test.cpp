@@ -471,18 +471,26 @@ TEST(CpuRasterTest, TexelIndexFromAProductIsTheExactOne)
 // coordinates elsewhere): each draw's texels as the reference finds them.
 TEST(CpuRasterTest, RectanglesInARowEachFindTheirOwnTexels)
 {
-    Texture wide(64, 8), narrow(32, 8);
+    Texture wide(64, 8), narrow(32, 8), big(1024, 8);
     FillEveryByte(wide, 64, 8);
     FillEveryByte(narrow, 32, 8);
+    FillEveryByte(big, 1024, 8);
     wide.Upload();
     narrow.Upload();
+    big.Upload();
     struct Step {
         Texture* tex;
         float x0, x1, u0, u1;
     };
     const Step steps[] = {{&wide, 10, 138, 0, 2},    {&narrow, 10, 138, 0, 2},   {&wide, 10, 138, 0, 2},
                           {&wide, 10, 138, 0, 1},    {&wide, 10, 138, 0.5f, 2}, {&wide, 11, 139, 0.5f, 2},
-                          {&narrow, 11, 139, 0.5f, 2}, {&narrow, 11, 75, 0.5f, 2}};
+                          {&narrow, 11, 139, 0.5f, 2}, {&narrow, 11, 75, 0.5f, 2},
+                          // Coordinates that cross 0 from below, off the left
+                          // edge (a texel edge on a pixel centre) and on screen.
+                          {&wide, -4, 124, -0.0625f, 1.9375f}, {&wide, -64, 64, -1, 1},
+                          {&narrow, -3, 61, -0.09375f, 1.90625f}, {&big, -64, 960, -0.0625f, 0.9375f},
+                          {&big, -64, 576, -0.0625f, 0.5625f}, {&wide, 10, 138, -0.5f, 1.5f},
+                          {&narrow, 7, 71, -1.25f, 0.75f}, {&big, 3, 600, -0.3f, 0.4f}};
     qzplat::CpuRaster cpu;
     std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
     Fill(cpu, ref, 400);
