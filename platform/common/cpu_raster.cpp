@@ -708,7 +708,12 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
                             v[0].v == v[1].v && v[2].v == v[3].v && v[0].u == v[3].u && v[1].u == v[2].u;
         const bool down = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y &&
                           v[0].u == v[1].u && v[2].u == v[3].u && v[0].v == v[3].v && v[1].v == v[2].v;
-        if (across || down) {
+        // Where a coordinate crosses 0 the reference's sum over the corners
+        // can land a hair below 0 at a pixel whose exact value is 0, and
+        // single precision keeps that hair: it then samples the last texel.
+        // Only its own arithmetic gives the same texel there.
+        const auto crossesZero = [](float a, float b) { return std::min(a, b) < 0 && std::max(a, b) >= 0; };
+        if ((across || down) && !crossesZero(v[0].u, v[2].u) && !crossesZero(v[0].v, v[2].v)) {
             ++rectDraws_;
             const Point p0{v[0].x, v[0].y}, p1{v[1].x, v[1].y};
             if (Culled(state.cull, Edge(p0, p1, v[2].x, v[2].y)))

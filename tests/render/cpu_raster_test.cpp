@@ -508,4 +508,41 @@ TEST(CpuRasterTest, RectanglesInARowEachFindTheirOwnTexels)
     EXPECT_EQ(at, -1) << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
 }
 
+// Rectangles of random places, sizes and texture coordinates: wholly below
+// 0, wholly above it, and crossing it, where the reference's sum over the
+// corners can fall a hair below a texel edge at 0.
+TEST(CpuRasterTest, RectanglesOfRandomPlacesAndCoordinatesMatchTheReference)
+{
+    Texture big(1024, 8), wide(64, 8);
+    FillEveryByte(big, 1024, 8);
+    FillEveryByte(wide, 64, 8);
+    big.Upload();
+    wide.Upload();
+    std::mt19937 rng(5);
+    const DrawState blend = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+    for (int i = 0; i < 600; ++i) {
+        Texture* tex = i % 2 ? &big : &wide;
+        const float tw = i % 2 ? 1024.0f : 64.0f;
+        const float x0 = -static_cast<float>(rng() % 200), w = static_cast<float>(64 + rng() % 600);
+        const float y0 = static_cast<float>(rng() % 400) - 50, h = static_cast<float>(8 + rng() % 100);
+        // The range in texels: starting below 0, at or above it, or crossing it.
+        const float shift = static_cast<float>(i % 3) - 1.0f;
+        const float u0 = (shift * 256 - static_cast<float>(rng() % 200)) / tw;
+        const float u1 = u0 + w / tw * static_cast<float>(1 + rng() % 3) / 2;
+        const float v0 = shift - static_cast<float>(rng() % 8) / 8, v1 = v0 + static_cast<float>(1 + rng() % 4) / 2;
+        qzplat::CpuRaster cpu;
+        std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+        Fill(cpu, ref, 400);
+        DrawState state = blend;
+        state.texture = tex->Mem();
+        const std::vector<Vertex> quad = Rect(x0, y0, x0 + w, y0 + h, 0xFFFFFFFF, u0, v0, u1, v1);
+        cpu.Draw(state, tex->Texels(), D3DPT_TRIANGLEFAN, 2, quad.data());
+        refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+        const long at = FirstDifference(cpu.Pixels(), ref);
+        ASSERT_EQ(at, -1) << "draw " << i << " x " << x0 << "+" << w << " y " << y0 << "+" << h << " u " << u0
+                          << ".." << u1 << " v " << v0 << ".." << v1 << ": "
+                          << (at >= 0 ? Describe(cpu.Pixels(), ref, at) : "");
+    }
+}
+
 } // namespace
