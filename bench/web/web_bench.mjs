@@ -4,28 +4,16 @@
 // CPU is every Chromium process's user+system time (/proc), per second.
 // Usage: node web_bench.mjs NPM_DIR DIST SCRIPT [SECONDS]
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { servePage } from '../../tests/web/page_server.mjs';
 
 const [npmDir, dist, scriptFile, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 10);
 const puppeteer = createRequire(path.join(npmDir, 'package.json'))('puppeteer-core');
 
-const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  const file = url.pathname === '/script.txt' ? scriptFile
-    : path.join(dist, path.normalize(url.pathname === '/' ? '/index.html' : url.pathname));
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    const type = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' }[path.extname(file)];
-    res.writeHead(200, type ? { 'Content-Type': type } : {});
-    res.end(data);
-  });
-});
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const { server, base } = await servePage(dist, scriptFile);
 
 // CPU seconds of a process and its descendants.
 function cpuOf(root) {

@@ -33,3 +33,14 @@ start_game() {
   [ -n "$wid" ] && xdotool windowfocus "$wid" 2>/dev/null
   return 0
 }
+
+# Waits until the game has written FILE (a picture QUILZOLD_SHOTS asked for),
+# for at most TENTHS tenths of a second; gives up at once when the game is gone.
+wait_for_shot() { # FILE TENTHS
+  for _ in $(seq "$2"); do
+    [ -s "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}

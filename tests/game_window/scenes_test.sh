@@ -108,11 +108,7 @@ rm -f ranking.qzr
 start_game env QUILZOLD_SCRIPT="$script" \
   QUILZOLD_SHOTS="2068:$artefacts/stage.png,5287:$artefacts/stage_clear.png"
 key F8
-for _ in $(seq 1800); do
-  [ -s "$artefacts/stage_clear.png" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_shot "$artefacts/stage_clear.png" 1800
 check "the scripted game reaches the stage clear" "$([ -s "$artefacts/stage_clear.png" ]; echo $?)"
 check "the busy stage was pictured" "$([ -s "$artefacts/stage.png" ]; echo $?)"
 key Escape

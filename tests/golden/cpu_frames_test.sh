@@ -22,11 +22,7 @@ rm -f ranking.qzr
 start_game env QUILZOLD_RENDERER=cpu QUILZOLD_SCRIPT="$script" QUILZOLD_SHOTS="$setting"
 check "window appears" "$([ -n "$wid" ]; echo $?)"
 xdotool key --window "$wid" F8
-for _ in $(seq 7200); do
-  [ -s "$last" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_shot "$last" 7200
 sleep 0.5
 check "the scripted game reaches its last golden frame" "$([ -s "$last" ]; echo $?)"
 xdotool key --window "$wid" Escape 2>/dev/null

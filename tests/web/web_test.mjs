@@ -10,10 +10,10 @@
 //    shutdown and keeps its ranking whole: the desktop's bytes.
 // Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING MID_GAME_RANKING
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { servePage } from './page_server.mjs';
 import { pathToFileURL } from 'node:url';
 
 const [npmDir, dist, scriptFile, nativeShots, replayRanking, midGameRanking] = process.argv.slice(2);
@@ -28,21 +28,7 @@ function check(what, ok, detail) {
   if (!ok) failures++;
 }
 
-// A static server for the page and the script.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.txt': 'text/plain' };
-const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  const file = url.pathname === '/script.txt' ? scriptFile
-    : path.join(dist, path.normalize(url.pathname === '/' ? '/index.html' : url.pathname));
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
-});
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const { server, base } = await servePage(dist, scriptFile);
 
 const profiles = [];
 async function launch() {

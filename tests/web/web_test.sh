@@ -38,11 +38,7 @@ native_shots() { # SCRIPT FRAME:FILE
   local last=${2#*:}
   start_game env QUILZOLD_RENDERER=cpu QUILZOLD_SCRIPT="$1" QUILZOLD_SHOTS="$2"
   [ -n "$wid" ] && xdotool key --window "$wid" F8
-  for _ in $(seq 1200); do
-    [ -s "$last" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_for_shot "$last" 1200
   sleep 0.3
   xdotool key --window "$wid" Escape 2>/dev/null
   wait_exit 10
