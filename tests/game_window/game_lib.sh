@@ -18,9 +18,20 @@ game_folder() {
   export LANG=C.UTF-8
 }
 
+# Releases the keys the tests press. A key that ends a game (Escape, button 1
+# on the quit item) can stay held on the server: the game is gone before
+# xdotool sends its release to the game's window, so xdotool fails there and
+# the release never happens. SDL reports a key held when a window gains the
+# focus as pressed, so the next game on this screen would see it: a held
+# Escape ends that game at once.
+release_keys() {
+  xdotool keyup Escape z x c Return space Up Down Left Right F2 F3 F4 F8 p 2>/dev/null
+}
+
 # Starts ./quilzold (after an optional command prefix such as env VAR=...), sets
 # pid and wid (the window, found by the ASCII part of its title).
 start_game() {
+  release_keys
   "$@" ./quilzold 2>game.err &
   pid=$!
   wid=""
