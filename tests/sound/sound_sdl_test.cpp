@@ -140,19 +140,22 @@ protected:
 
 TEST_F(SoundSdlTest, TwoPlaysOfOneFileOverlap)
 {
+    // A second long: the two plays overlap however late a busy machine
+    // wakes this thread for the second.
+    WriteFile("sound/long.wav", SquareWav(1000, 8000));
     {
         CSound sound(window);
         ASSERT_FALSE(sound.IsSilent());
-        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\long.wav", 1), 0);
         SDL_Delay(50);
-        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\beep.wav", 1), 0);
+        EXPECT_EQ(sound.SoundPlayWavMulti("sound\\long.wav", 1), 0);
         WaitForChannels();
     }
     const Heard h = Output();
     // Louder where both sound, and the first is not cut short by the second.
     EXPECT_GT(h.peak, 8000 * 16 / 10);
-    EXPECT_GE(h.SpanMs(), 100);
-    EXPECT_LT(h.SpanMs(), 400);
+    EXPECT_GE(h.SpanMs(), 1000);
+    EXPECT_LT(h.SpanMs(), 1500);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
