@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gl_choice.h"
+#include "mem_texture.h"
 #include "pause_picture.h"
 #include "sdl_internal.h"
 
@@ -22,6 +24,8 @@ SDL_GLContext context = nullptr;
 bool nextPresentIsPause = false;
 bool contextIsEs = false;
 GlAdapterInfo adapterInfo;
+// Set once the adapter is described by a window without GL (no context).
+bool cpuAdapter = false;
 
 bool CreateContext(SDL_Window* window)
 {
@@ -77,12 +81,8 @@ UINT ReportedRefreshRate(int desktopRate)
     return desktopRate == 60 || desktopRate == 75 || desktopRate == 85 ? static_cast<UINT>(desktopRate) : 0;
 }
 
-void ReadAdapterInfo()
+D3DDISPLAYMODE DesktopMode()
 {
-    const char* version = reinterpret_cast<const char*>(gl::glGetString(GL_VERSION));
-    const char* renderer = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
-    snprintf(adapterInfo.driver, sizeof adapterInfo.driver, "OpenGL %s", version != nullptr ? version : "");
-    snprintf(adapterInfo.description, sizeof adapterInfo.description, "%s", renderer != nullptr ? renderer : "");
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(EnsureSdlWindow());
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
@@ -90,9 +90,31 @@ void ReadAdapterInfo()
         mode.h = 480;
         mode.refresh_rate = 0;
     }
-    adapterInfo.desktop = {static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
-                           ReportedRefreshRate(mode.refresh_rate), D3DFMT_X8R8G8B8};
+    return {static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), ReportedRefreshRate(mode.refresh_rate),
+            D3DFMT_X8R8G8B8};
+}
+
+void ReadAdapterInfo()
+{
+    const char* version = reinterpret_cast<const char*>(gl::glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
+    snprintf(adapterInfo.driver, sizeof adapterInfo.driver, "OpenGL %s", version != nullptr ? version : "");
+    snprintf(adapterInfo.description, sizeof adapterInfo.description, "%s", renderer != nullptr ? renderer : "");
+    adapterInfo.desktop = DesktopMode();
     adapterInfo.caps = ReadCaps(adapterInfo.description);
+}
+
+// The adapter of a window made without GL: the CPU drawing path, its frames
+// shown through the window system's image, textures as large as the device's
+// copies may be, nothing done in hardware. Why GL was not loaded is part of
+// the description (d3dinfo.log shows it).
+void ReadCpuAdapterInfo(const char* reason)
+{
+    const char* video = SDL_GetCurrentVideoDriver();
+    snprintf(adapterInfo.driver, sizeof adapterInfo.driver, "%s window image", video != nullptr ? video : "SDL");
+    snprintf(adapterInfo.description, sizeof adapterInfo.description, "CPU rasteriser (GL not loaded: %s)", reason);
+    adapterInfo.desktop = DesktopMode();
+    adapterInfo.caps = qzplat::DrawingCaps(memtex::kMaxDimension, 0);
 }
 
 class SdlDirect3D : public qzplat::SingleAdapterDirect3D {
@@ -143,6 +165,14 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : DeviceBase(params)
 {
     if (!CreateBackBuffer(params.BackBufferFormat))
         return;
+    if (context == nullptr) {
+        // A window without GL: the CPU draws, the window system shows.
+        cpu_ = std::make_unique<CpuRaster>();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ok_ = true;
+        ApplyPresentation();
+        return;
+    }
     const bool cpu = CpuRendererWanted(adapterInfo.description);
     if (!CreatePipeline(!cpu)) {
         DestroyBackBuffer();
@@ -159,6 +189,7 @@ SdlDevice::SdlDevice(const D3DPRESENT_PARAMETERS& params) : DeviceBase(params)
             return;
         }
     }
+    ok_ = true;
     ApplyPresentation();
 }
 
@@ -174,6 +205,11 @@ SdlDevice::~SdlDevice()
 bool SdlDevice::CreateBackBuffer(D3DFORMAT format)
 {
     DestroyBackBuffer();
+    if (context == nullptr) {
+        // The CPU path's buffer keeps 8 bits a channel whatever the format.
+        backBufferFormat_ = format;
+        return true;
+    }
     // An R5G6B5 back buffer really has 16 bits, as on the original hardware.
     const GLenum colorFormat = (format == D3DFMT_R5G6B5 && !contextIsEs) ? GL_RGB565 : GL_RGBA8;
     gl::glGenRenderbuffers(1, &colorBuffer_);
@@ -214,6 +250,8 @@ void SdlDevice::ChooseTarget()
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(EnsureSdlWindow(), &dw, &dh);
     direct_ = params_.Windowed && dw == 640 && dh == 480 && backBufferFormat_ != D3DFMT_R5G6B5;
+    if (context == nullptr)
+        return;
     gl::glBindFramebuffer(GL_FRAMEBUFFER, Target());
     gl::glViewport(0, 0, 640, 480);
 }
@@ -228,6 +266,8 @@ void SdlDevice::ApplyPresentation()
     // A full-screen display at 60 Hz keeps the game's pace through the swap; the
     // game paces a window itself, so there vsync would only add stalls.
     vsync_ = false;
+    if (context == nullptr)
+        return; // no swap to wait in: the CPU path paces a 60 Hz full screen itself
     if (fullscreen && params_.FullScreen_RefreshRateInHz == 60)
         vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     else
@@ -251,7 +291,9 @@ UINT SdlDevice::GetAvailableTextureMem()
     // GL has no portable query; use the vendor extensions where there are, and
     // free system memory for renderers that keep textures there.
     GLint kb = 0;
-    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+    if (context == nullptr) {
+        // No GL: textures live in system memory.
+    } else if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
         gl::glGetIntegerv(0x9049 /* GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX */, &kb);
     } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
         GLint info[4] = {};
@@ -433,6 +475,10 @@ void SdlDevice::PresentCpu(SDL_Window* window)
             return;
         }
     }
+    if (context == nullptr) {
+        PresentScaled(window);
+        return;
+    }
     int x, y, w, h;
     BackBufferViewport(&x, &y, &w, &h);
     gl::glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -555,10 +601,15 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion)
     SDL_Window* window = EnsureSdlWindow();
     if (window == nullptr)
         return nullptr;
-    if (context == nullptr) {
-        if (!CreateContext(window))
-            return nullptr;
-        ReadAdapterInfo();
+    if (context == nullptr && !cpuAdapter) {
+        if (WindowGl().loadGl) {
+            if (!CreateContext(window))
+                return nullptr;
+            ReadAdapterInfo();
+        } else {
+            ReadCpuAdapterInfo(WindowGl().reason);
+            cpuAdapter = true;
+        }
     }
     return new SdlDirect3D();
 }

@@ -31,7 +31,7 @@ const GlAdapterInfo& AdapterInfo();
 class SdlDevice : public qzplat::DeviceBase {
 public:
     explicit SdlDevice(const D3DPRESENT_PARAMETERS& params);
-    bool Ok() const { return fbo_ != 0; }
+    bool Ok() const { return ok_; }
 
     HRESULT TestCooperativeLevel() override;
     UINT GetAvailableTextureMem() override;
@@ -112,7 +112,11 @@ private:
     bool CreateCpuPresenter();
     void DestroyCpuPresenter();
     void PresentCpu(SDL_Window* window);
+    // The CPU path in a window without GL, where the window does not show
+    // the frame 1:1: scaled into the window system's image (sdl_present_scaled.cpp).
+    void PresentScaled(SDL_Window* window);
 
+    bool ok_ = false;
     GLuint fbo_ = 0;
     bool direct_ = false;
     GLuint colorBuffer_ = 0;

@@ -23,8 +23,11 @@ Window* FromHandle(HWND hwnd);
 HWND ToHandle(Window* w);
 
 // Creates the SDL window on first use (hidden until the game creates its own),
-// so the Direct3D object can ask the GL renderer about itself.
+// so the Direct3D object can ask the GL renderer about itself. The window is
+// made for GL only where GL may draw (see gl_choice.h).
 SDL_Window* EnsureSdlWindow();
+struct GlChoice;
+const GlChoice& WindowGl();
 SDL_GLContext GlContext();
 bool GlIsEs();
 

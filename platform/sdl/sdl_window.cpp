@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "gl_choice.h"
 #include "sdl_internal.h"
 #include "sdl_keys.h"
 #include "sdl_message_box.h"
@@ -202,12 +203,22 @@ Window* FromHandle(HWND hwnd)
 
 HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
 
+const GlChoice& WindowGl()
+{
+    // Decided once, when the window is first made (video is up by then).
+    static const GlChoice choice = ChooseGl(ReadGlFacts(SDL_GetCurrentVideoDriver()));
+    return choice;
+}
+
 SDL_Window* EnsureSdlWindow()
 {
     if (mainWindow.sdl == nullptr) {
-        // Resizable and maximisable: the picture is scaled into any size.
+        // Resizable and maximisable: the picture is scaled into any size. A
+        // window made for GL loads the GL driver at once: only where it may
+        // draw (see gl_choice.h).
+        const Uint32 gl = WindowGl().loadGl ? SDL_WINDOW_OPENGL : 0;
         mainWindow.sdl = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                          gl | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (mainWindow.sdl != nullptr)
             SDL_SetWindowMinimumSize(mainWindow.sdl, 320, 240);
     }

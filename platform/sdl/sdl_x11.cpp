@@ -1,5 +1,6 @@
 // Questions only the X server can answer. Kept apart: X11's names (Window,
 // Button1, ...) clash with ours.
+#include "gl_choice.h"
 #include "sdl_internal.h"
 
 #if defined(QZ_HAVE_X11)
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace sdlplat {
@@ -61,6 +63,29 @@ bool HasWindowManager(SDL_Window* window)
 #else
     (void)window;
     return true;
+#endif
+}
+
+bool X11DirectRendering(bool* dri3, bool* dri2, bool* nvidiaGlx)
+{
+    *dri3 = *dri2 = *nvidiaGlx = false;
+#if defined(QZ_HAVE_X11)
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    int count = 0;
+    char** names = XListExtensions(display, &count);
+    for (int i = 0; i < count; ++i) {
+        *dri3 = *dri3 || std::strcmp(names[i], "DRI3") == 0;
+        *dri2 = *dri2 || std::strcmp(names[i], "DRI2") == 0;
+        *nvidiaGlx = *nvidiaGlx || std::strcmp(names[i], "NV-GLX") == 0;
+    }
+    if (names != nullptr)
+        XFreeExtensionList(names);
+    XCloseDisplay(display);
+    return true;
+#else
+    return false;
 #endif
 }
 

@@ -49,8 +49,11 @@ check "report header" $?
 start=$(grep -n '^device caps params$' d3dinfo.log | cut -d: -f1)
 total=$(wc -l < d3dinfo.log)
 check "125-line capability report" "$([ -n "$start" ] && [ $((total - start + 1)) -eq 125 ]; echo $?)" "(start $start total $total)"
-grep -q '^adapter 0:OpenGL .*' d3dinfo.log
-check "adapter line names the GL renderer" $?
+# This private Xvfb offers no direct rendering: GL could only be Mesa's
+# software renderer, so the game draws on the CPU path without loading GL.
+grep -q '^adapter 0:x11 window image CPU rasteriser (GL not loaded: no direct rendering on this X server)' d3dinfo.log
+check "adapter line names the CPU rasteriser and why GL is not loaded" $?
+check "no GL driver in the process" "$(! grep -q -e '_dri\.so' -e 'libGLX' -e 'libLLVM' "/proc/$pid/maps"; echo $?)"
 
 xdotool key F4; sleep 1
 geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | grep Geometry | awk '{print $2}')
