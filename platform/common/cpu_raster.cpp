@@ -664,7 +664,143 @@ void CpuRaster::SetTarget(uint32_t* words)
     target_ = next;
 }
 
+bool CpuRaster::SameOp(const Op& a, const refraster::Vertex* av, const Op& b, const refraster::Vertex* bv)
+{
+    if (a.clear != b.clear)
+        return false;
+    if (a.clear)
+        return a.rectCount == b.rectCount && a.colour == b.colour &&
+               (a.rectCount == 0 || std::memcmp(a.rects.data(), b.rects.data(), a.rectCount * sizeof(D3DRECT)) == 0);
+    const refraster::DrawState &s = a.state, &t = b.state;
+    if (s.blend != t.blend || s.srcBlend != t.srcBlend || s.destBlend != t.destBlend || s.blendOp != t.blendOp ||
+        s.cull != t.cull || s.colorOp != t.colorOp || s.colorArg1 != t.colorArg1 || s.colorArg2 != t.colorArg2 ||
+        s.alphaOp != t.alphaOp || s.alphaArg1 != t.alphaArg1 || s.alphaArg2 != t.alphaArg2)
+        return false;
+    const CpuTexels &x = a.texels, &y = b.texels;
+    const bool sameTexels = x.argb == nullptr
+                                ? y.argb == nullptr
+                                : x.stamp != 0 && x.stamp == y.stamp && x.argb == y.argb && x.width == y.width &&
+                                      x.height == y.height && x.opaque == y.opaque;
+    // The vertices bit for bit: equal bits draw equal pixels.
+    return sameTexels && a.type == b.type && a.count == b.count && a.vertexCount == b.vertexCount &&
+           std::memcmp(av, bv, a.vertexCount * sizeof(refraster::Vertex)) == 0;
+}
+
+bool CpuRaster::LogAndHold(Op op, const refraster::Vertex* v)
+{
+    const size_t i = log_.ops.size();
+    op.first = log_.vertices.size();
+    if (v != nullptr)
+        log_.vertices.insert(log_.vertices.end(), v, v + op.vertexCount);
+    log_.ops.push_back(std::move(op));
+    // Compared only while everything before it repeated the frame before.
+    if (beforeValid_ && (i == 0 || holding_) && i < before_.ops.size()) {
+        const Op& now = log_.ops.back();
+        const Op& then = before_.ops[i];
+        if (SameOp(now, log_.vertices.data() + now.first, then, before_.vertices.data() + then.first)) {
+            holding_ = true;
+            return true;
+        }
+    }
+    if (holding_) {
+        // The frame goes its own way from here: the target must first hold
+        // what its calls so far make.
+        holding_ = false;
+        Replay(i);
+    }
+    return false;
+}
+
+void CpuRaster::Replay(size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const Op& op = log_.ops[i];
+        if (op.clear)
+            ClearNow(op.rectCount, op.rectCount != 0 ? op.rects.data() : nullptr, op.colour);
+        else
+            DrawNow(op.state, op.texels, op.type, op.count, log_.vertices.data() + op.first);
+    }
+}
+
+void CpuRaster::Finish()
+{
+    if (holding_) {
+        if (log_.ops.size() == before_.ops.size()) {
+            // The whole frame repeated the one before: the target holds it.
+            // Calls after this point differ (the frame before had none), and
+            // carry the frame out then.
+            if (!repeatCounted_) {
+                ++repeatedFrames_;
+                repeatCounted_ = true;
+            }
+        } else {
+            holding_ = false;
+            Replay(log_.ops.size());
+        }
+    }
+    Settle();
+}
+
+void CpuRaster::ForgetFrames()
+{
+    logging_ = beforeValid_ = holding_ = false;
+    log_.Reset();
+    before_.Reset();
+}
+
 void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
+{
+    const bool whole = count == 0 || rects == nullptr;
+    Op op{};
+    op.clear = true;
+    op.colour = color;
+    if (whole) {
+        // A new frame. The target holds the last one (when its calls alone
+        // made it), or still the one before, when the last one was held back
+        // throughout and never carried out.
+        if (!holding_) {
+            beforeValid_ = logging_;
+            if (logging_)
+                std::swap(before_, log_);
+        }
+        holding_ = false;
+        repeatCounted_ = false;
+        log_.Reset();
+        // Where the reference draws everything, its texture pointers would
+        // have to be compared too: no frames are kept.
+        logging_ = T().exactIdentity;
+        if (logging_ && LogAndHold(std::move(op), nullptr))
+            return;
+        ClearNow(0, nullptr, color);
+        return;
+    }
+    if (logging_) {
+        op.rectCount = count;
+        op.rects.assign(rects, rects + count);
+        if (LogAndHold(std::move(op), nullptr))
+            return;
+    }
+    ClearNow(count, rects, color);
+}
+
+void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
+                     const refraster::Vertex* v)
+{
+    if (logging_) {
+        Op op{};
+        op.clear = false;
+        op.state = state;
+        op.texels = texels;
+        op.type = type;
+        op.count = count;
+        op.vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
+        if (LogAndHold(std::move(op), v))
+            return;
+    }
+    DrawNow(state, texels, type, count, v);
+}
+
+void CpuRaster::ClearNow(DWORD count, const D3DRECT* rects, D3DCOLOR color)
 {
     if (count == 0 || rects == nullptr) {
         clearPending_ = true;
@@ -681,8 +817,8 @@ void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
     }
 }
 
-void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
-                     const refraster::Vertex* v)
+void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type,
+                        UINT count, const refraster::Vertex* v)
 {
     const UINT vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
     if (!T().exactIdentity) {

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qzplat {
@@ -19,6 +20,12 @@ struct CpuTexels {
     const uint32_t* argb;
     int width, height;
     bool opaque = false; // every texel's alpha is 255
+    // Names the words' content for good: draws with the same stamp (not 0)
+    // sample the same words. 0: unknown, never taken for the same.
+    uint64_t stamp = 0;
+    // Holds the words, unchanged, while a draw that samples them waits (see
+    // CpuRaster's repeated frames).
+    std::shared_ptr<const void> keep = nullptr;
 };
 
 class CpuRaster {
@@ -28,15 +35,19 @@ public:
     CpuRaster();
     CpuRaster(const CpuRaster&) = delete;
     CpuRaster& operator=(const CpuRaster&) = delete;
-    // The frame drawn so far, 640 words a row.
+    // The frame drawn so far, 640 words a row, to change by hand: the frame
+    // is then no longer what its draws made, and the next frame cannot be
+    // found equal to it.
     uint32_t* Pixels()
     {
-        Settle();
+        Finish();
+        ForgetFrames();
         return target_;
     }
-    const uint32_t* Pixels() const
+    // The frame drawn so far, to show or read.
+    const uint32_t* Frame()
     {
-        Settle();
+        Finish();
         return target_;
     }
     // Draws from now on into the given 640x480 words (a window's own image,
@@ -64,8 +75,57 @@ public:
 
     // Words that whole clears have written since the start (tests).
     unsigned long ClearedWords() const { return clearedWords_; }
+    // Frames found equal to the one before, which the target held already
+    // (tests, benchmarks).
+    unsigned long RepeatedFrames() const { return repeatedFrames_; }
 
 private:
+    // A frame is the whole clear that begins it and the clears and draws
+    // after it. A frame that repeats the one before, call for call, with the
+    // same texels (by their stamps), gives the same words, and the target
+    // holds them already: its calls are only kept and compared, and carried
+    // out only from the first one that differs. (The game's title and other
+    // still screens draw the same frame again and again.)
+    struct Op {
+        bool clear;
+        DWORD rectCount;  // a clear: 0 for the whole target
+        D3DCOLOR colour;  // a clear's
+        std::vector<D3DRECT> rects;
+        refraster::DrawState state; // a draw's (its texture pointer is not compared: the texels are)
+        CpuTexels texels{nullptr, 0, 0};
+        D3DPRIMITIVETYPE type;
+        UINT count;
+        size_t first, vertexCount; // in the frame's vertices
+    };
+    struct FrameLog {
+        std::vector<Op> ops;
+        std::vector<refraster::Vertex> vertices;
+        void Reset()
+        {
+            ops.clear();
+            vertices.clear();
+        }
+    };
+    static bool SameOp(const Op& a, const refraster::Vertex* av, const Op& b, const refraster::Vertex* bv);
+    // Logs a clear or draw of the frame; whether it is held back (it repeats
+    // the frame before so far).
+    bool LogAndHold(Op op, const refraster::Vertex* v);
+    // Carries out the frame's first n calls, held back so far.
+    void Replay(size_t n);
+    // Before the frame is read or shown: the calls held back, then the clear.
+    void Finish();
+    void ForgetFrames();
+    void ClearNow(DWORD count, const D3DRECT* rects, D3DCOLOR color);
+    void DrawNow(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type, UINT count,
+                 const refraster::Vertex* vertices);
+
+    FrameLog log_, before_; // this frame's calls; the last frame's
+    bool logging_ = false;  // log_ begins with a whole clear and made every word of the target
+    bool beforeValid_ = false; // the target holds what before_ made (with what a clear still owes)
+    bool holding_ = false;  // log_ repeats before_ so far and none of it was carried out
+    bool repeatCounted_ = false;
+    unsigned long repeatedFrames_ = 0;
+
     // Carries out what a whole clear still owes.
     void Settle() const;
     // Row y is about to be drawn over from x0 to x1 (replacing every pixel

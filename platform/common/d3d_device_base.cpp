@@ -1,6 +1,8 @@
 // What the backends' Direct3D devices share (see d3d_device_base.h).
 #include "d3d_device_base.h"
 
+#include <atomic>
+
 #include "pixel_formats.h"
 #include "ref_raster.h"
 
@@ -28,11 +30,16 @@ HRESULT DeviceBase::CheckTriangleDraw(D3DPRIMITIVETYPE type, UINT count, const v
 
 const std::vector<uint32_t>& CpuTexture::CpuArgb()
 {
-    if (argbVersion_ != Version()) {
-        opaque_ = memtex::SurfaceToArgb(*Level(0), argb_);
+    if (argb_ == nullptr || argbVersion_ != Version()) {
+        // Words a waiting draw still holds stay as they are.
+        if (argb_ == nullptr || argb_.use_count() > 1)
+            argb_ = std::make_shared<std::vector<uint32_t>>();
+        opaque_ = memtex::SurfaceToArgb(*Level(0), *argb_);
         argbVersion_ = Version();
+        static std::atomic<uint64_t> stamps{0};
+        stamp_ = ++stamps;
     }
-    return argb_;
+    return *argb_;
 }
 
 CpuTexels CpuTexture::TexelsOf(CpuTexture* texture)
@@ -43,6 +50,8 @@ CpuTexels CpuTexture::TexelsOf(CpuTexture* texture)
         texels.width = static_cast<int>(texture->Level(0)->Width());
         texels.height = static_cast<int>(texture->Level(0)->Height());
         texels.opaque = texture->CpuOpaque();
+        texels.stamp = texture->stamp_;
+        texels.keep = texture->argb_;
     }
     return texels;
 }

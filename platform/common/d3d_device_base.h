@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cpu_raster.h"
@@ -77,8 +78,11 @@ public:
     static CpuTexels TexelsOf(CpuTexture* texture);
 
 private:
-    std::vector<uint32_t> argb_;
+    // Shared with the draws that sample it; a change while some draw holds
+    // the words makes new ones.
+    std::shared_ptr<std::vector<uint32_t>> argb_;
     unsigned argbVersion_ = 0;
+    uint64_t stamp_ = 0; // of the words' content, unique in the process
     bool opaque_ = false;
 };
 

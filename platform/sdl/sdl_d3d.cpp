@@ -441,6 +441,8 @@ void SdlDevice::PresentCpu(SDL_Window* window)
     // given up that image but keeps it mapped until the next
     // SDL_GetWindowSurface: the frame moves back to the raster's own buffer
     // before anything asks for a new image.
+    // Calls held back (a frame that repeats the last one) are carried out first.
+    cpu_->Frame();
     if (cpu_->External()) {
         if (oneToOne && SDL_UpdateWindowSurface(window) == 0)
             return;
@@ -464,9 +466,9 @@ void SdlDevice::PresentCpu(SDL_Window* window)
                 // The same words (the window ignores alpha): rows as they are.
                 for (int row = 0; row < 480; ++row)
                     std::memcpy(static_cast<uint8_t*>(surface->pixels) + row * surface->pitch,
-                                cpu_->Pixels() + row * 640, 640 * 4);
+                                cpu_->Frame() + row * 640, 640 * 4);
             } else {
-                SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_ARGB8888, cpu_->Pixels(), 640 * 4, format,
+                SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_ARGB8888, cpu_->Frame(), 640 * 4, format,
                                   surface->pixels, surface->pitch);
             }
             if (SDL_MUSTLOCK(surface))
@@ -503,7 +505,7 @@ void SdlDevice::PresentCpu(SDL_Window* window)
     // The ARGB words are B, G, R, A bytes in memory: they go up as they are
     // and the program swaps red and blue.
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, cpu_->Pixels());
+    gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, cpu_->Frame());
     gl::glViewport(x, dh - y - h, w, h);
     gl::glUseProgram(cpuProgram_);
     gl::glBindVertexArray(cpuVao_);
@@ -574,7 +576,7 @@ void SdlDevice::ReadBackBuffer(DWORD* argb)
 {
     Flush();
     if (cpu_) {
-        std::memcpy(argb, cpu_->Pixels(), 640 * 480 * sizeof(DWORD));
+        std::memcpy(argb, cpu_->Frame(), 640 * 480 * sizeof(DWORD));
         return;
     }
     std::vector<unsigned char> rgba(640 * 480 * 4);

@@ -96,7 +96,7 @@ public:
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override
     {
         // Opaque RGBA bytes for the canvas: alpha plays no part in what is shown.
-        const uint32_t* argb = cpu_.Pixels();
+        const uint32_t* argb = cpu_.Frame();
         for (size_t i = 0; i < rgba_.size(); ++i) {
             const uint32_t p = argb[i];
             rgba_[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);

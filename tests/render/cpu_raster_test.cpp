@@ -2,10 +2,12 @@
 // without a window: every source, target and alpha byte through the alpha
 // blend, the shaded and blended rows of each blend kind at scale 1 and
 // stretched, wrapped texture coordinates, and clears with and without the
-// picture that covers them. Each case compares every word of the frame.
+// picture that covers them, frames that repeat the last one. Each case
+// compares every word of the frame.
 #include <gtest/gtest.h>
 
 #include "cpu_raster.h"
+#include "d3d_device_base.h"
 #include "mem_texture.h"
 #include "ref_raster.h"
 
@@ -546,3 +548,195 @@ TEST(CpuRasterTest, RectanglesOfRandomPlacesAndCoordinatesMatchTheReference)
 }
 
 } // namespace
+
+// Frames as the game draws them: a whole clear, then clears and draws. The
+// second of two equal frames is held back (the target holds it already); a
+// frame that differs anywhere (a vertex by its last bit, the texels' stamp,
+// the blend, a clear, a call more or less, a read half-way) is drawn whole.
+// Either way the frame is the reference's, and so is the one after it.
+TEST(CpuRasterTest, AFrameThatRepeatsTheLastIsHeldBackAndOneThatDiffersIsDrawn)
+{
+    Texture spriteTex(64, 64), tileTex(32, 32);
+    FillEveryByte(spriteTex, 64, 64);
+    FillEveryByte(tileTex, 32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            tileTex.At(x, y) |= 0xFF000000u;
+    spriteTex.Upload();
+    tileTex.Upload();
+    qzplat::CpuTexels sprite = spriteTex.Texels(), tile = tileTex.Texels();
+    sprite.stamp = 11;
+    tile.stamp = 12;
+
+    struct Call {
+        int kind; // 0: a clear, 1: a textured draw, 2: a gradient, 3: a read of the frame so far
+        D3DCOLOR colour;
+        D3DRECT rect; // empty: the whole target
+        qzplat::CpuTexels texels;
+        DrawState state;
+        std::vector<Vertex> v;
+        D3DPRIMITIVETYPE type;
+    };
+    const qzplat::CpuTexels none{nullptr, 0, 0};
+    const DrawState alpha = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+    const DrawState add = Blend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD);
+    DrawState modulated = alpha;
+    modulated.colorArg2 = D3DTA_DIFFUSE;
+    modulated.alphaOp = D3DTOP_MODULATE;
+    modulated.alphaArg2 = D3DTA_DIFFUSE;
+    const auto clear = [&](D3DCOLOR c, D3DRECT r = {0, 0, 0, 0}) {
+        return Call{0, c, r, none, DrawState{}, {}, D3DPT_TRIANGLEFAN};
+    };
+    const auto draw = [](const qzplat::CpuTexels& t, const DrawState& s, std::vector<Vertex> v) {
+        return Call{1, 0, {0, 0, 0, 0}, t, s, std::move(v), D3DPT_TRIANGLEFAN};
+    };
+    std::vector<Vertex> gradient = {{100, 300, 0, 1, 0x00FF0000, 0, 0},
+                                    {400, 300, 0, 1, 0x00FF0000, 0, 0},
+                                    {400, 320, 0, 1, 0xFFFF0000, 0, 0},
+                                    {100, 300, 0, 1, 0x00FF0000, 0, 0},
+                                    {400, 320, 0, 1, 0xFFFF0000, 0, 0},
+                                    {100, 320, 0, 1, 0xFFFF0000, 0, 0}};
+    std::vector<Call> base;
+    base.push_back(clear(0xFF204060));
+    for (int i = 0; i < 4; ++i)
+        base.push_back(draw(tile, alpha, Rect(i * 32 - 0.5f, -0.5f, i * 32 + 31.5f, 31.5f, 0xFFFFFFFF)));
+    base.push_back(Call{2, 0, {0, 0, 0, 0}, none, alpha, gradient, D3DPT_TRIANGLELIST});
+    base.push_back(clear(0xFF00FF00, {200, 100, 260, 140}));
+    base.push_back(draw(sprite, modulated, Rect(210.25f, 90, 338.25f, 218, 0x80FFC040)));
+    base.push_back(draw(sprite, add, Rect(20, 200, 84, 264, 0xFFFFFFFF)));
+
+    struct Case {
+        const char* name;
+        std::vector<Call> frame;
+        bool repeats;
+        bool thenRepeats; // the first frame again, after this one
+    };
+    std::vector<Case> cases;
+    cases.push_back({"the same frame", base, true, true});
+    {
+        Case c{"a vertex off by its last bit", base, false, false};
+        c.frame[7].v[2].x = std::nextafter(c.frame[7].v[2].x, 1000.0f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"the texels stamped anew", base, false, false};
+        c.frame[2].texels.stamp = 13;
+        cases.push_back(c);
+    }
+    {
+        Case c{"texels of no stamp", base, false, false};
+        c.frame[7].texels.stamp = 0;
+        cases.push_back(c);
+    }
+    {
+        Case c{"another blend", base, false, false};
+        c.frame[8].state.blendOp = D3DBLENDOP_REVSUBTRACT;
+        cases.push_back(c);
+    }
+    {
+        Case c{"another gradient colour", base, false, false};
+        c.frame[5].v[5].diffuse = 0xFEFF0000;
+        cases.push_back(c);
+    }
+    {
+        Case c{"another clear colour", base, false, false};
+        c.frame[0].colour = 0xFF204061;
+        cases.push_back(c);
+    }
+    {
+        Case c{"another cleared rectangle", base, false, false};
+        c.frame[6].rect.x2 = 261;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a draw more", base, false, false};
+        c.frame.push_back(draw(tile, alpha, Rect(300, 300, 332, 332, 0xFFFFFFFF)));
+        cases.push_back(c);
+    }
+    {
+        Case c{"the last draw left out", base, false, false};
+        c.frame.pop_back();
+        cases.push_back(c);
+    }
+    {
+        Case c{"the frame read half-way", base, false, true}; // (a read is no call of the frame)
+        c.frame.insert(c.frame.begin() + 4, Call{3, 0, {0, 0, 0, 0}, none, DrawState{}, {}, D3DPT_TRIANGLEFAN});
+        cases.push_back(c);
+    }
+
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    // Draws a frame on both; whether the CPU path found it a repeat.
+    const auto run = [&](const std::vector<Call>& frame, const std::string& name) {
+        const unsigned long repeated = cpu.RepeatedFrames();
+        for (const Call& c : frame) {
+            if (c.kind == 0) {
+                const bool whole = c.rect.x2 == 0;
+                cpu.Clear(whole ? 0 : 1, whole ? nullptr : &c.rect, c.colour);
+                for (LONG y = whole ? 0 : c.rect.y1; y < (whole ? H : c.rect.y2); ++y)
+                    for (LONG x = whole ? 0 : c.rect.x1; x < (whole ? W : c.rect.x2); ++x)
+                        ref[static_cast<size_t>(y) * W + x] = c.colour;
+            } else if (c.kind == 3) {
+                const long at = FirstDifference(cpu.Frame(), ref);
+                EXPECT_EQ(at, -1) << name << ", half-way: " << (at >= 0 ? Describe(cpu.Frame(), ref, at) : "");
+            } else {
+                DrawState s = c.state;
+                s.texture = c.texels.argb == sprite.argb ? spriteTex.Mem()
+                            : c.texels.argb == tile.argb ? tileTex.Mem()
+                                                         : nullptr;
+                const UINT count = c.type == D3DPT_TRIANGLELIST ? static_cast<UINT>(c.v.size() / 3) : 2;
+                cpu.Draw(s, c.texels, c.type, count, c.v.data());
+                refraster::RasterDraw({ref.data(), W, H}, s, c.type, count, c.v.data());
+            }
+        }
+        const long at = FirstDifference(cpu.Frame(), ref);
+        EXPECT_EQ(at, -1) << name << ": " << (at >= 0 ? Describe(cpu.Frame(), ref, at) : "");
+        return cpu.RepeatedFrames() - repeated == 1;
+    };
+    uint32_t seed = 900;
+    for (const Case& c : cases) {
+        Fill(cpu, ref, ++seed);
+        EXPECT_FALSE(run(base, std::string(c.name) + ", first frame"));
+        EXPECT_TRUE(run(base, std::string(c.name) + ", the same again"));
+        EXPECT_EQ(run(c.frame, c.name), c.repeats) << c.name;
+        // The frame after one that differed is drawn whole: only the one
+        // right before it counts.
+        EXPECT_EQ(run(base, std::string(c.name) + ", then the first again"), c.thenRepeats) << c.name;
+    }
+    // Words written by hand: the next frame is drawn, though its calls repeat.
+    run(base, "before the words written by hand");
+    run(base, "before the words written by hand, again");
+    cpu.Pixels()[5 * W + 5] = 0x12345678;
+    EXPECT_FALSE(run(base, "after the words written by hand"));
+}
+
+// A texture's CPU words as draws get them: a change gives new words and a new
+// stamp while a waiting draw holds the old ones, unchanged, even past the
+// texture's release; no change, the same stamp.
+TEST(CpuRasterTest, TexelsAWaitingDrawHoldsStayAsTheyWere)
+{
+    auto* texture = new qzplat::CpuTexture(nullptr, 4, 4, 1, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    const auto paint = [&](uint32_t colour) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = colour;
+        texture->UnlockRect(0);
+    };
+    paint(0xFF112233);
+    qzplat::CpuTexels held = qzplat::CpuTexture::TexelsOf(texture);
+    EXPECT_NE(held.stamp, 0u);
+    EXPECT_EQ(qzplat::CpuTexture::TexelsOf(texture).stamp, held.stamp);
+    paint(0x80445566);
+    const qzplat::CpuTexels changed = qzplat::CpuTexture::TexelsOf(texture);
+    EXPECT_NE(changed.stamp, held.stamp);
+    EXPECT_NE(changed.stamp, 0u);
+    EXPECT_EQ(changed.argb[15], 0x80445566u);
+    EXPECT_FALSE(changed.opaque);
+    EXPECT_EQ(held.argb[15], 0xFF112233u);
+    EXPECT_TRUE(held.opaque);
+    texture->Release();
+    EXPECT_EQ(held.argb[0], 0xFF112233u);
+    EXPECT_EQ(qzplat::CpuTexture::TexelsOf(nullptr).argb, nullptr);
+}
