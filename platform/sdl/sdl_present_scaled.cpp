@@ -59,10 +59,12 @@ void SdlDevice::PresentScaled(SDL_Window* window)
     // The frame's ARGB words are the window's words too (it ignores alpha).
     const bool sameWords = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (sameWords && !smooth && w % 640 == 0 && h == w / 640 * 480) {
-        RepeatPixels(cpu_->Pixels(), surface, x, y, w / 640);
+        RepeatPixels(cpu_->Frame(), surface, x, y, w / 640);
     } else {
+        // (Only read: the frame is the blit's source.)
         SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-            cpu_->Pixels(), 640, 480, 32, 640 * 4, sameWords ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+            const_cast<uint32_t*>(cpu_->Frame()), 640, 480, 32, 640 * 4,
+            sameWords ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
         if (frame != nullptr) {
             SDL_Rect to{x, y, w, h};
             if (!sameWords) {
