@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -567,7 +568,79 @@ inline float Between(double pos, double a, double b, float ta, float tb)
     return static_cast<float>(ta + (pos - a) / (b - a) * (static_cast<double>(tb) - ta));
 }
 
+// The tables of a stage that passes every texel as it is.
+const Shading& IdentityShading()
+{
+    static const Shading identity = [] {
+        Shading sh{};
+        for (int ch = 0; ch < 4; ++ch) {
+            for (uint32_t t = 0; t < 256; ++t)
+                sh.lut[ch][t] = static_cast<uint8_t>(t);
+            sh.mul[ch] = 255;
+            sh.off[ch] = 127;
+        }
+        sh.identity = sh.affine = true;
+        return sh;
+    }();
+    return identity;
+}
+
+// Textures smaller than this are shaded as they are drawn.
+constexpr long kShadedAtLeast = 1024;
+
 } // namespace
+
+// A texture's words through one shading, as the rows would shade them one by
+// one (the same tables), kept by the words' stamp.
+struct ShadedTexels {
+    uint8_t lut[4][256];
+    unsigned long seen = 0; // the frame it was last drawn in
+    bool made = false;
+    std::vector<uint32_t> words;
+    bool opaque = false;
+};
+
+class CpuRaster::ShadedCache {
+public:
+    // The shaded words of the texels, made when the same texels are drawn
+    // the same way in a later frame than the first; null until then.
+    const ShadedTexels* Find(const CpuTexels& tex, const Shading& sh, unsigned long frame)
+    {
+        ShadedTexels& e = entries_[tex.stamp];
+        if (std::memcmp(e.lut, sh.lut, sizeof e.lut) != 0) {
+            // Another shading (or a new entry): made once it repeats.
+            std::memcpy(e.lut, sh.lut, sizeof e.lut);
+            e.made = false;
+            e.words.clear();
+            e.seen = frame;
+            return nullptr;
+        }
+        if (!e.made && e.seen != frame) {
+            const size_t n = static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height);
+            e.words.resize(n);
+            uint32_t alpha = 0xFF000000u;
+            for (size_t i = 0; i < n; ++i) {
+                e.words[i] = Shade(sh, tex.argb[i]);
+                alpha &= e.words[i];
+            }
+            e.opaque = alpha == 0xFF000000u;
+            e.made = true;
+        }
+        e.seen = frame;
+        return e.made ? &e : nullptr;
+    }
+    // Forgets the textures not drawn for a while (changed, released, or
+    // only seldom drawn this way).
+    void Prune(unsigned long frame)
+    {
+        for (auto i = entries_.begin(); i != entries_.end();)
+            i = frame - i->second.seen > kKeptFrames ? entries_.erase(i) : std::next(i);
+    }
+    static constexpr unsigned long kKeptFrames = 30;
+
+private:
+    std::unordered_map<uint64_t, ShadedTexels> entries_;
+};
 
 // The exact index: the interpolation rounded to single precision, then
 // floored and wrapped.
@@ -617,11 +690,14 @@ bool CpuRendererWanted(const char* renderer)
 }
 
 CpuRaster::CpuRaster()
-    : pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u), target_(pixels_.data()), columns_(kWidth)
+    : shaded_(std::make_unique<ShadedCache>()), pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u),
+      target_(pixels_.data()), columns_(kWidth)
 {
     if (tables == nullptr)
         tables = new Tables();
 }
+
+CpuRaster::~CpuRaster() = default;
 
 void CpuRaster::FillClear(int y, int x0, int x1) const
 {
@@ -766,6 +842,8 @@ void CpuRaster::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
         holding_ = false;
         repeatCounted_ = false;
         log_.Reset();
+        if (++frames_ % ShadedCache::kKeptFrames == 0)
+            shaded_->Prune(frames_);
         // Where the reference draws everything, its texture pointers would
         // have to be compared too: no frames are kept.
         logging_ = T().exactIdentity;
@@ -884,7 +962,21 @@ void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texe
                 columnsContiguous_ = contiguous;
             }
             const bool contiguous = columnsContiguous_;
-            const RectRowFn row = PickRow(blend, sh, contiguous, tex.opaque);
+            // A picture shaded the same way frame after frame (a tinted glow
+            // over the screen) takes its shaded words from the cache.
+            const Shading* shading = &sh;
+            const uint32_t* words = tex.argb;
+            bool opaque = tex.opaque;
+            if (!sh.identity && tex.stamp != 0 && static_cast<long>(x1 - x0) * (y1 - y0) * 2 >= tw * th &&
+                tw * th >= kShadedAtLeast) {
+                if (const ShadedTexels* shaded = shaded_->Find(tex, sh, frames_)) {
+                    ++cachedShadingDraws_;
+                    shading = &IdentityShading();
+                    words = shaded->words.data();
+                    opaque = shaded->opaque;
+                }
+            }
+            const RectRowFn row = PickRow(blend, *shading, contiguous, opaque);
             // Where a picture replaces every pixel, a clear owed there is
             // needless.
             const bool replacing = blend == kCopy || row == CopyRowContiguous;
@@ -892,8 +984,8 @@ void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texe
                 if (clearPending_)
                     ClearRowFor(y, x0, x1, replacing);
                 const long ty = down.At(y);
-                row(&target_[static_cast<size_t>(y) * kWidth + x0], tex.argb + ty * tw, columns_.data(), x1 - x0, sh,
-                    state);
+                row(&target_[static_cast<size_t>(y) * kWidth + x0], words + ty * tw, columns_.data(), x1 - x0,
+                    *shading, state);
             }
             return;
         }

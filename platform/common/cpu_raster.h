@@ -33,6 +33,7 @@ public:
     static constexpr int kWidth = 640, kHeight = 480;
 
     CpuRaster();
+    ~CpuRaster();
     CpuRaster(const CpuRaster&) = delete;
     CpuRaster& operator=(const CpuRaster&) = delete;
     // The frame drawn so far, 640 words a row, to change by hand: the frame
@@ -72,6 +73,9 @@ public:
     unsigned long TriangleDraws() const { return triangleDraws_; }
     unsigned long GradientDraws() const { return gradientDraws_; }
     unsigned long ReferenceDraws() const { return referenceDraws_; }
+    // Rectangles whose shaded texels came from the cache of pictures drawn
+    // in one colour frame after frame.
+    unsigned long CachedShadingDraws() const { return cachedShadingDraws_; }
 
     // Words that whole clears have written since the start (tests).
     unsigned long ClearedWords() const { return clearedWords_; }
@@ -124,6 +128,10 @@ private:
     bool beforeValid_ = false; // the target holds what before_ made (with what a clear still owes)
     bool holding_ = false;  // log_ repeats before_ so far and none of it was carried out
     bool repeatCounted_ = false;
+    unsigned long frames_ = 0; // whole clears so far
+    // Pictures drawn in one colour frame after frame, shaded once.
+    class ShadedCache;
+    std::unique_ptr<ShadedCache> shaded_;
     unsigned long repeatedFrames_ = 0;
 
     // Carries out what a whole clear still owes.
@@ -156,6 +164,7 @@ private:
     };
     ColumnKey columnsKey_{};
     bool columnsValid_ = false, columnsContiguous_ = false;
+    unsigned long cachedShadingDraws_ = 0;
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };
 

@@ -740,3 +740,72 @@ TEST(CpuRasterTest, TexelsAWaitingDrawHoldsStayAsTheyWere)
     EXPECT_EQ(held.argb[0], 0xFF112233u);
     EXPECT_EQ(qzplat::CpuTexture::TexelsOf(nullptr).argb, nullptr);
 }
+
+// A picture drawn in one colour frame after frame (a tinted glow) takes its
+// shaded texels from a cache from its second frame on; another colour or
+// other texels are shaded anew, a draw of a small part of its texture never
+// from the cache. Every frame is the reference's.
+TEST(CpuRasterTest, PicturesShadedAlikeFrameAfterFrameMatchTheReference)
+{
+    Texture first(64, 64), second(64, 64);
+    FillEveryByte(first, 64, 64);
+    FillEveryByte(second, 64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            first.At(x, y) = (x + y) % 3 == 0 ? 0xFF000000u : first.At(x, y);
+            second.At(x, y) |= 0xFF000000u; // opaque throughout
+        }
+    first.Upload();
+    second.Upload();
+    qzplat::CpuTexels firstTexels = first.Texels(), secondTexels = second.Texels();
+    firstTexels.stamp = 21;
+    secondTexels.stamp = 22;
+    struct Frame {
+        const char* name;
+        bool second;   // the opaque texture
+        DWORD diffuse;
+        int blend;     // 0 alpha, 1 add, 2 none
+        float size;    // of the drawn square, in pixels (64: the whole texture)
+        bool cached;   // the draw took the cached shading
+    };
+    const Frame frames[] = {
+        {"first sight", false, 0xFF909090, 1, 64, false},
+        {"second frame", false, 0xFF909090, 1, 64, true},
+        {"third frame", false, 0xFF909090, 1, 64, true},
+        {"alpha blended", false, 0xFF909090, 0, 64, true},
+        {"another colour", false, 0xC0FF8040, 0, 64, false},
+        {"another colour again", false, 0xC0FF8040, 0, 64, true},
+        {"another colour, not blended", false, 0xC0FF8040, 2, 64, true},
+        {"other texels", true, 0xC0FF8040, 0, 64, false},
+        {"other texels again", true, 0xC0FF8040, 0, 64, true},
+        {"opaque after shading", true, 0xFFFF8040, 0, 64, false},
+        {"opaque after shading again", true, 0xFFFF8040, 0, 64, true},
+        {"a corner of the texture", true, 0xFFFF8040, 0, 40, false},
+        {"the first texels in their first colour (one shading a texture is kept)", false, 0xFF909090, 1, 64, false},
+        {"the first texels in their first colour again", false, 0xFF909090, 1, 64, true},
+    };
+    qzplat::CpuRaster cpu;
+    std::vector<uint32_t> ref(static_cast<size_t>(W) * H);
+    uint32_t seed = 1200;
+    for (const Frame& f : frames) {
+        Fill(cpu, ref, ++seed);
+        cpu.Clear(0, nullptr, 0xFF203040);
+        std::fill(ref.begin(), ref.end(), 0xFF203040u);
+        DrawState state = f.blend == 1 ? Blend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD)
+                                       : Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
+        state.blend = f.blend != 2;
+        state.colorArg2 = D3DTA_DIFFUSE;
+        state.alphaOp = D3DTOP_MODULATE;
+        state.alphaArg2 = D3DTA_DIFFUSE;
+        state.texture = f.second ? second.Mem() : first.Mem();
+        const unsigned long cached = cpu.CachedShadingDraws();
+        // Placed as the game places tiles, and shifted by a whole pixel.
+        const float to = f.size / 64;
+        const std::vector<Vertex> quad = Rect(99.5f, 49.5f, 99.5f + f.size, 49.5f + f.size, f.diffuse, 0, 0, to, to);
+        cpu.Draw(state, f.second ? secondTexels : firstTexels, D3DPT_TRIANGLEFAN, 2, quad.data());
+        refraster::RasterDraw({ref.data(), W, H}, state, D3DPT_TRIANGLEFAN, 2, quad.data());
+        const long at = FirstDifference(cpu.Frame(), ref);
+        EXPECT_EQ(at, -1) << f.name << ": " << (at >= 0 ? Describe(cpu.Frame(), ref, at) : "");
+        EXPECT_EQ(cpu.CachedShadingDraws() - cached, f.cached ? 1u : 0u) << f.name;
+    }
+}
