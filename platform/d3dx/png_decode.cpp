@@ -100,6 +100,12 @@ bool PngDecode(const uint8_t* data, size_t size, Image* out)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+#if defined(PNG_IGNORE_ADLER32)
+    // Every chunk's CRC, which libpng checks, already covers the compressed
+    // image data; zlib's own checksum of the inflated bytes would cost a tenth
+    // of the decoding again (the start-up decodes 4 million pixels).
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     Reader reader{data, size, 0};
     // Kept outside the setjmp frame: a longjmp skips no destructor of theirs.
     std::vector<uint8_t> rgba;

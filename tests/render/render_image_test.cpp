@@ -415,6 +415,41 @@ TEST_F(ImageTest, PngThatLiesAboutItsSizeIsRefused)
                           "Texture:image\\cut.png 読み込み失敗しました\n");
 }
 
+// A changed byte in the image data is caught by the chunk's CRC wherever it
+// lies: in the compressed pixels or in zlib's own checksum at their end
+// (which the decoder leaves to the CRC).
+TEST_F(ImageTest, PngWithAChangedByteInItsImageDataIsRefused)
+{
+    std::vector<uint32_t> px(16 * 16);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    ASSERT_TRUE(WritePng("image/p.png", 16, 16, px));
+    const std::vector<uint8_t> good = ReadBytes("image/p.png");
+    // The first IDAT chunk: its length, then "IDAT", its data and its CRC.
+    size_t at = 8, length = 0;
+    while (at + 8 <= good.size()) {
+        length = size_t{good[at]} << 24 | size_t{good[at + 1]} << 16 | size_t{good[at + 2]} << 8 | good[at + 3];
+        if (std::memcmp(&good[at + 4], "IDAT", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+    ASSERT_LT(at + 12 + length, good.size());
+    ASSERT_GT(length, 6u);
+    const size_t data = at + 8;
+    const struct {
+        const char* what;
+        size_t offset;
+    } cases[] = {{"compressed pixels", data + length / 2}, {"zlib's checksum", data + length - 1}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        bytes[c.offset] ^= 0x10;
+        ASSERT_TRUE(WriteBytes("image/bad.png", bytes));
+        EXPECT_EQ(LoadTexture("image\\bad.png"), 1) << c.what;
+        EXPECT_EQ(LoadSurface("image\\bad.png"), 1) << c.what;
+    }
+    EXPECT_EQ(LoadTexture("image\\p.png"), 0);
+}
+
 // Every colour type and bit depth libpng expands becomes the same ARGB.
 TEST_F(ImageTest, PngColourTypesAndDepthsConvertToArgb)
 {
