@@ -45,13 +45,15 @@ bool MesaBoolean(const char* value, bool fallback)
 
 GlChoice ChooseGl(const GlFacts& f)
 {
+    // Other window systems (Wayland's EGL, KMS, offscreen) are not looked
+    // into, and their window images may be SDL's own drawn through GL: there
+    // GL is loaded and shows the CPU path's frames, as it always did.
+    if (!Is(f.videoDriver, "x11"))
+        return {true, "not X11"};
     if (Is(f.rendererChoice, "cpu"))
         return {false, "QUILZOLD_RENDERER=cpu"};
     if (Is(f.rendererChoice, "gl"))
         return {true, "QUILZOLD_RENDERER=gl"};
-    // Other window systems (Wayland's EGL, KMS, offscreen) are not looked into.
-    if (!Is(f.videoDriver, "x11"))
-        return {true, "not X11"};
     if (!f.serverAsked)
         return {true, "X server not asked"};
     // Ways to a GPU that need no DRI extension.
