@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game's fatal ways out on a private Xvfb screen: no display at all,
 # and a graphics set-up that fails (an OpenGL too old for the renderer, forced
-# through Mesa). Each ends with status 1 and the designed message in error.log
+# through Mesa on the GL path). Each ends with status 1 and the designed message in error.log
 # and on stderr; the message box is drawn readably under the C locale and is
 # closed by Return or by a click on its OK button.
 # Usage: fatal_test.sh QUILZOLD DIST_DIR
@@ -31,10 +31,12 @@ for display in "" ":9876"; do
   check "$name: and in error.log" "$([ "$(cat error.log 2>/dev/null)" = "$object_failed" ]; echo $?)"
 done
 
-# 2. The graphics set-up fails: the box, found by its caption.
+# 2. The graphics set-up fails: the box, found by its caption. GL is asked
+# for by name: on this X server (no DRI) the game would otherwise draw on the
+# CPU without loading GL, whatever GL's version.
 start_box() {
   rm -f error.log
-  env MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLES_VERSION_OVERRIDE=2.0 ./quilzold 2>box.err &
+  env QUILZOLD_RENDERER=gl MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLES_VERSION_OVERRIDE=2.0 ./quilzold 2>box.err &
   pid=$!
   box=""
   for _ in $(seq 200); do
