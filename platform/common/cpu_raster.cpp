@@ -642,6 +642,74 @@ private:
     std::unordered_map<uint64_t, ShadedTexels> entries_;
 };
 
+// The texel index of each pixel centre p0..p1-1 along one axis of a
+// rectangle, as TexelAxis gives it, for what the key names.
+struct AxisTable {
+    struct Key {
+        double a, b;
+        float ta, tb;
+        long size;
+        int p0, p1;
+    } key;
+    bool valid = false;
+    bool contiguous = false; // each index is the one before plus 1
+    std::vector<int> index;
+};
+
+// Tables of both axes, in slots picked by the key's bits: a table is made
+// again only when its slot held another key.
+class CpuRaster::AxisCache {
+public:
+    const AxisTable& Columns(double a, double b, float ta, float tb, long size, int p0, int p1)
+    {
+        return Get(columns_, a, b, ta, tb, size, p0, p1);
+    }
+    const AxisTable& Rows(double a, double b, float ta, float tb, long size, int p0, int p1)
+    {
+        return Get(rows_, a, b, ta, tb, size, p0, p1);
+    }
+
+private:
+    static constexpr int kSlotBits = 7;
+    using Slots = AxisTable[1 << kSlotBits];
+    static const AxisTable& Get(Slots& slots, double a, double b, float ta, float tb, long size, int p0, int p1)
+    {
+        AxisTable::Key key;
+        static_assert(sizeof key == 40, "the key has no padding: its bytes are compared");
+        key.a = a;
+        key.b = b;
+        key.ta = ta;
+        key.tb = tb;
+        key.size = size;
+        key.p0 = p0;
+        key.p1 = p1;
+        uint64_t words[5];
+        std::memcpy(words, &key, sizeof words);
+        uint64_t h = 0;
+        for (uint64_t w : words) {
+            h = (h ^ w) * 0x9E3779B97F4A7C15u;
+            h ^= h >> 29;
+        }
+        AxisTable& t = slots[h >> (64 - kSlotBits)];
+        // Bit for bit: equal bits give equal indices.
+        if (t.valid && std::memcmp(&t.key, &key, sizeof key) == 0)
+            return t;
+        const TexelAxis axis(a, b, ta, tb, size);
+        t.index.resize(static_cast<size_t>(p1 - p0));
+        bool contiguous = true;
+        for (int p = p0; p < p1; ++p) {
+            const int i = static_cast<int>(axis.At(p));
+            contiguous = contiguous && (p == p0 || i == t.index[static_cast<size_t>(p - p0 - 1)] + 1);
+            t.index[static_cast<size_t>(p - p0)] = i;
+        }
+        t.key = key;
+        t.valid = true;
+        t.contiguous = contiguous;
+        return t;
+    }
+    Slots columns_, rows_;
+};
+
 // The exact index: the interpolation rounded to single precision, then
 // floored and wrapped.
 long TexelAxis::Exact(double pos) const { return Wrap(Between(pos, a_, b_, ta_, tb_), size_); }
@@ -691,7 +759,7 @@ bool CpuRendererWanted(const char* renderer)
 
 CpuRaster::CpuRaster()
     : shaded_(std::make_unique<ShadedCache>()), pixels_(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u),
-      target_(pixels_.data()), columns_(kWidth)
+      target_(pixels_.data()), axes_(std::make_unique<AxisCache>())
 {
     if (tables == nullptr)
         tables = new Tables();
@@ -946,22 +1014,13 @@ void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texe
             if (x1 <= x0 || y1 <= y0)
                 return;
             const long tw = tex.width, th = tex.height;
-            const TexelAxis across(xa, xb, ua, ub, tw), down(ya, yb, va, vb, th);
-            // Draws in a row often share their columns (a picture drawn in
-            // strips, one sprite many times over): the same edges, coordinates
-            // and width give the same columns.
-            const ColumnKey key{xa, xb, ua, ub, tw, x0, x1};
-            if (!(columnsValid_ && key == columnsKey_)) {
-                bool contiguous = true;
-                for (int x = x0; x < x1; ++x) {
-                    columns_[x - x0] = static_cast<int>(across.At(x));
-                    contiguous = contiguous && (x == x0 || columns_[x - x0] == columns_[x - x0 - 1] + 1);
-                }
-                columnsKey_ = key;
-                columnsValid_ = true;
-                columnsContiguous_ = contiguous;
-            }
-            const bool contiguous = columnsContiguous_;
+            // A rectangle's texel columns and rows depend only on its edges,
+            // coordinates, texture size and clipped span: the game's pictures
+            // (tiles in the same places every frame, a sprite drawn many
+            // times over) find them made already.
+            const AxisTable& columns = axes_->Columns(xa, xb, ua, ub, tw, x0, x1);
+            const AxisTable& rows = axes_->Rows(ya, yb, va, vb, th, y0, y1);
+            const bool contiguous = columns.contiguous;
             // A picture shaded the same way frame after frame (a tinted glow
             // over the screen) takes its shaded words from the cache.
             const Shading* shading = &sh;
@@ -983,8 +1042,8 @@ void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texe
             for (int y = y0; y < y1; ++y) {
                 if (clearPending_)
                     ClearRowFor(y, x0, x1, replacing);
-                const long ty = down.At(y);
-                row(&target_[static_cast<size_t>(y) * kWidth + x0], words + ty * tw, columns_.data(), x1 - x0,
+                const long ty = rows.index[static_cast<size_t>(y - y0)];
+                row(&target_[static_cast<size_t>(y) * kWidth + x0], words + ty * tw, columns.index.data(), x1 - x0,
                     *shading, state);
             }
             return;

@@ -150,20 +150,9 @@ private:
     uint32_t clearColour_ = 0;
     mutable int owedFrom_[kHeight] = {};
     mutable unsigned long clearedWords_ = 0;
-    std::vector<int> columns_; // texel column of each screen column of a rectangle
-    // What the columns were made for, and whether they follow each other.
-    struct ColumnKey {
-        double xa, xb;
-        float ua, ub;
-        long width;
-        int x0, x1;
-        bool operator==(const ColumnKey& o) const
-        {
-            return xa == o.xa && xb == o.xb && ua == o.ua && ub == o.ub && width == o.width && x0 == o.x0 && x1 == o.x1;
-        }
-    };
-    ColumnKey columnsKey_{};
-    bool columnsValid_ = false, columnsContiguous_ = false;
+    // The texel columns and rows of rectangles drawn lately.
+    class AxisCache;
+    std::unique_ptr<AxisCache> axes_;
     unsigned long cachedShadingDraws_ = 0;
     unsigned long rectDraws_ = 0, triangleDraws_ = 0, gradientDraws_ = 0, referenceDraws_ = 0;
 };
