@@ -66,6 +66,11 @@ uint64_t NowNs();
 uint64_t ReadingNs(DWORD reading, uint64_t nowNs);
 // Sleeps until the monotonic clock reaches ns (a signal cuts it short).
 void SleepUntilNs(uint64_t ns);
+// Waits until one of the descriptors (at most kMostWaitedFor) can be read or
+// the monotonic clock reaches untilNs: true when a descriptor or a signal
+// ended the wait, false at the time (never before it).
+constexpr int kMostWaitedFor = 4;
+bool WaitForInput(const int* fds, int count, uint64_t untilNs);
 // The game's clock readings and frames, for PeekMessageA's sleep.
 extern FrameWatch frameWatch;
 
@@ -94,4 +99,10 @@ namespace sdlplat {
 void SdlSetWindowIcon(SDL_Window* window);
 // False on an X server that runs no window manager.
 bool HasWindowManager(SDL_Window* window);
+// The socket of the window's X connection, where the window system's events
+// come in; -1 where the window is no X11 window.
+int X11EventSocket(SDL_Window* window);
+// Whether Xlib holds events it has read from that socket already (a reply
+// read on the way brings them in), which the socket no longer shows.
+bool X11EventsRead(SDL_Window* window);
 } // namespace sdlplat

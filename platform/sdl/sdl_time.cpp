@@ -5,6 +5,8 @@
 
 #include "sdl_internal.h"
 
+#include <poll.h>
+
 namespace sdlplat {
 
 DWORD NowMs()
@@ -37,6 +39,24 @@ void SleepUntilNs(uint64_t ns)
     until.tv_nsec = static_cast<long>(ns % 1000000000u);
     // A signal cuts the wait short, which is what we want: the loop sees it.
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+bool WaitForInput(const int* fds, int count, uint64_t untilNs)
+{
+    pollfd polled[kMostWaitedFor];
+    count = count < kMostWaitedFor ? count : kMostWaitedFor;
+    for (int i = 0; i < count; ++i)
+        polled[i] = {fds[i], POLLIN, 0};
+    for (;;) {
+        const uint64_t now = NowNs();
+        if (now >= untilNs)
+            return false;
+        const uint64_t left = untilNs - now;
+        const timespec timeout = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+        // The kernel's timer never ends the wait early; the loop makes sure.
+        if (ppoll(polled, static_cast<nfds_t>(count), &timeout, nullptr) != 0)
+            return true;
+    }
 }
 
 FrameWatch frameWatch;

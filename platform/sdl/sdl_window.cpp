@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "gl_choice.h"
@@ -163,11 +164,26 @@ void PumpEvents()
     }
 }
 
-// Sleeps until the millisecond clock reads `until`, or until the window system
-// has a message for the game. Long stretches wait on the window system's
-// events; the last one or two milliseconds sleep to the exact tick, so the
-// loop reads the clock in the millisecond it asked for.
-void SleepUntilReading(DWORD until)
+// Written when another thread posts a message: it wakes a loop that sleeps on
+// the window system's socket (SDL's own wait wakes by itself).
+int WakeDescriptor()
+{
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
+// Takes in what the window system has; whether that gives the game a message
+// or ends a paused game's nap (a controller's button sends no message).
+bool PumpAndLook()
+{
+    PumpEvents();
+    lastPump = NowMs();
+    return !queue.Empty() || frameWatch.EventArrived();
+}
+
+// SDL's way (see SleepUntilReading): long stretches wait on the window
+// system's events, the last one or two milliseconds sleep to the exact tick.
+void SleepUntilReadingBySdl(DWORD until)
 {
     for (;;) {
         const uint64_t now = NowNs();
@@ -182,13 +198,41 @@ void SleepUntilReading(DWORD until)
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>((left - 1000000u) / 1000000u))) {
             TranslateEvent(e);
-            PumpEvents();
-            lastPump = NowMs();
-            // A paused game's nap ends with any event: a controller's button
-            // sends no message.
-            if (!queue.Empty() || frameWatch.EventArrived())
+            if (PumpAndLook())
                 return;
         }
+    }
+}
+
+// Sleeps until the millisecond clock reads `until`, so the loop reads the
+// clock in the millisecond it asked for, or until the window system has a
+// message for the game. On X11 that is one wait on the connection's socket
+// (and on the posting threads' wake-up) to the exact tick: SDL's own wait
+// asks the window system and the controllers several times around its
+// sleep, and sleeps once more for the last millisecond, which cost as much
+// as drawing a still frame.
+void SleepUntilReading(DWORD until)
+{
+    const int socket = X11EventSocket(mainWindow.sdl);
+    // Controllers are read only when SDL pumps: with one plugged in (or no X
+    // connection) SDL's own wait, which polls them.
+    if (socket < 0 || WakeDescriptor() < 0 || SDL_NumJoysticks() > 0) {
+        SleepUntilReadingBySdl(until);
+        return;
+    }
+    for (;;) {
+        // Events SDL or Xlib hold already no longer show on the socket.
+        if ((SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || X11EventsRead(mainWindow.sdl)) && PumpAndLook())
+            return;
+        const int fds[2] = {socket, WakeDescriptor()};
+        if (!WaitForInput(fds, 2, ReadingNs(until, NowNs())))
+            return; // the tick: the clock reads `until` now
+        uint64_t posts;
+        const ssize_t got = read(WakeDescriptor(), &posts, sizeof posts); // (not blocking)
+        (void)got;
+        // Something came, or a signal (a close by SIGTERM) cut the wait.
+        if (PumpAndLook())
+            return;
     }
 }
 
@@ -359,7 +403,14 @@ BOOL PostMessageA(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
     e.user.code = static_cast<Sint32>(msg);
     e.user.data1 = reinterpret_cast<void*>(wParam);
     e.user.data2 = reinterpret_cast<void*>(lParam);
-    return SDL_PushEvent(&e) == 1 ? TRUE : FALSE;
+    if (SDL_PushEvent(&e) != 1)
+        return FALSE;
+    if (const int fd = WakeDescriptor(); fd >= 0) {
+        const uint64_t one = 1;
+        const ssize_t put = write(fd, &one, sizeof one);
+        (void)put;
+    }
+    return TRUE;
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text)

@@ -66,6 +66,50 @@ bool HasWindowManager(SDL_Window* window)
 #endif
 }
 
+#if defined(QZ_HAVE_X11)
+namespace {
+
+Display* X11Display(SDL_Window* window)
+{
+    // The display of the one window, asked once.
+    static SDL_Window* asked = nullptr;
+    static Display* display = nullptr;
+    if (window != asked) {
+        asked = window;
+        display = nullptr;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            display = info.info.x11.display;
+    }
+    return display;
+}
+
+} // namespace
+#endif
+
+int X11EventSocket(SDL_Window* window)
+{
+#if defined(QZ_HAVE_X11)
+    Display* display = X11Display(window);
+    return display != nullptr ? ConnectionNumber(display) : -1;
+#else
+    (void)window;
+    return -1;
+#endif
+}
+
+bool X11EventsRead(SDL_Window* window)
+{
+#if defined(QZ_HAVE_X11)
+    Display* display = X11Display(window);
+    return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 bool X11DirectRendering(bool* dri3, bool* dri2, bool* nvidiaGlx)
 {
     *dri3 = *dri2 = *nvidiaGlx = false;
