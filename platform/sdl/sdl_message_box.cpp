@@ -7,7 +7,7 @@
 // its window's close button.
 #include "sdl_message_box.h"
 
-#include <cairo.h>
+#include "cairo_loader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,8 @@
 namespace sdlplat {
 
 namespace {
+
+namespace cl = cairolib;
 
 const char* const kFontFamily = "IPAGothic";
 constexpr double kFontSize = 14;
@@ -40,25 +42,25 @@ std::vector<std::string> SplitLines(const char* text)
 
 void SelectFont(cairo_t* cr)
 {
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, kFontSize);
+    cl::cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cl::cairo_set_font_size(cr, kFontSize);
 }
 
 void DrawStopIcon(cairo_t* cr, double x, double y)
 {
     const double r = kIconSize / 2.0;
-    cairo_arc(cr, x + r, y + r, r - 1, 0, 2 * M_PI);
-    cairo_set_source_rgb(cr, 0.80, 0.12, 0.10);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 3.5);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cl::cairo_arc(cr, x + r, y + r, r - 1, 0, 2 * M_PI);
+    cl::cairo_set_source_rgb(cr, 0.80, 0.12, 0.10);
+    cl::cairo_fill(cr);
+    cl::cairo_set_source_rgb(cr, 1, 1, 1);
+    cl::cairo_set_line_width(cr, 3.5);
+    cl::cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     const double d = r * 0.42;
-    cairo_move_to(cr, x + r - d, y + r - d);
-    cairo_line_to(cr, x + r + d, y + r + d);
-    cairo_move_to(cr, x + r + d, y + r - d);
-    cairo_line_to(cr, x + r - d, y + r + d);
-    cairo_stroke(cr);
+    cl::cairo_move_to(cr, x + r - d, y + r - d);
+    cl::cairo_line_to(cr, x + r + d, y + r + d);
+    cl::cairo_move_to(cr, x + r + d, y + r - d);
+    cl::cairo_line_to(cr, x + r - d, y + r + d);
+    cl::cairo_stroke(cr);
 }
 
 } // namespace
@@ -67,17 +69,19 @@ MessageBoxLayout LayOutMessageBox(const char* text, bool stopIcon)
 {
     MessageBoxLayout layout;
     layout.lines = SplitLines(text != nullptr ? text : "");
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
+    if (!cl::Load())
+        return layout;
+    cairo_surface_t* scratch = cl::cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cl::cairo_create(scratch);
     SelectFont(cr);
     double widest = 0;
     for (const std::string& line : layout.lines) {
         cairo_text_extents_t ext;
-        cairo_text_extents(cr, line.c_str(), &ext);
+        cl::cairo_text_extents(cr, line.c_str(), &ext);
         widest = std::max(widest, ext.x_advance);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    cl::cairo_destroy(cr);
+    cl::cairo_surface_destroy(scratch);
 
     layout.textX = kMargin + (stopIcon ? kIconSize + kIconGap : 0);
     layout.textY = kMargin;
@@ -94,59 +98,63 @@ MessageBoxLayout LayOutMessageBox(const char* text, bool stopIcon)
 
 SDL_Surface* DrawMessageBox(const MessageBoxLayout& layout)
 {
+    if (!cl::Load() || layout.width <= 0)
+        return nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr)
         return nullptr;
-    cairo_surface_t* target = cairo_image_surface_create_for_data(
+    cairo_surface_t* target = cl::cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_ARGB32, layout.width, layout.height, surface->pitch);
-    cairo_t* cr = cairo_create(target);
+    cairo_t* cr = cl::cairo_create(target);
 
-    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-    cairo_paint(cr);
+    cl::cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+    cl::cairo_paint(cr);
     if (layout.stopIcon)
         DrawStopIcon(cr, kMargin, kMargin);
 
     SelectFont(cr);
     cairo_font_extents_t font;
-    cairo_font_extents(cr, &font);
-    cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
+    cl::cairo_font_extents(cr, &font);
+    cl::cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const double baseline = layout.textY + kLineHeight * static_cast<double>(i) +
                                 (kLineHeight + font.ascent - font.descent) / 2.0;
-        cairo_move_to(cr, layout.textX, std::round(baseline));
-        cairo_show_text(cr, layout.lines[i].c_str());
+        cl::cairo_move_to(cr, layout.textX, std::round(baseline));
+        cl::cairo_show_text(cr, layout.lines[i].c_str());
     }
 
     const SDL_Rect& b = layout.button;
-    cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
-    cairo_set_source_rgb(cr, 0.99, 0.99, 0.99);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.20, 0.40, 0.75);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    cl::cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
+    cl::cairo_set_source_rgb(cr, 0.99, 0.99, 0.99);
+    cl::cairo_fill_preserve(cr);
+    cl::cairo_set_source_rgb(cr, 0.20, 0.40, 0.75);
+    cl::cairo_set_line_width(cr, 1);
+    cl::cairo_stroke(cr);
     cairo_text_extents_t ok;
-    cairo_text_extents(cr, "OK", &ok);
-    cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
-    cairo_move_to(cr, std::round(b.x + (b.w - ok.x_advance) / 2), std::round(b.y + (b.h + font.ascent - font.descent) / 2));
-    cairo_show_text(cr, "OK");
+    cl::cairo_text_extents(cr, "OK", &ok);
+    cl::cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
+    cl::cairo_move_to(cr, std::round(b.x + (b.w - ok.x_advance) / 2), std::round(b.y + (b.h + font.ascent - font.descent) / 2));
+    cl::cairo_show_text(cr, "OK");
 
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
+    cl::cairo_destroy(cr);
+    cl::cairo_surface_flush(target);
+    cl::cairo_surface_destroy(target);
     return surface;
 }
 
 int MissingGlyphs(const char* text)
 {
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
+    if (!cl::Load())
+        return -1;
+    cairo_surface_t* scratch = cl::cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cl::cairo_create(scratch);
     SelectFont(cr);
-    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo_scaled_font_t* font = cl::cairo_get_scaled_font(cr);
     int missing = 0;
     for (const std::string& line : SplitLines(text)) {
         cairo_glyph_t* glyphs = nullptr;
         int count = 0;
-        if (cairo_scaled_font_text_to_glyphs(font, 0, 0, line.c_str(), static_cast<int>(line.size()), &glyphs, &count,
+        if (cl::cairo_scaled_font_text_to_glyphs(font, 0, 0, line.c_str(), static_cast<int>(line.size()), &glyphs, &count,
                                              nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
             missing += static_cast<int>(line.size());
             continue;
@@ -154,10 +162,10 @@ int MissingGlyphs(const char* text)
         // Glyph 0 is the font's "no such character" box.
         for (int i = 0; i < count; ++i)
             missing += glyphs[i].index == 0 ? 1 : 0;
-        cairo_glyph_free(glyphs);
+        cl::cairo_glyph_free(glyphs);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    cl::cairo_destroy(cr);
+    cl::cairo_surface_destroy(scratch);
     return missing;
 }
 

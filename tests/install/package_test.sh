@@ -38,7 +38,8 @@ depends=$(field Depends | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/ //g' -e 's/:
 echo "Depends: $(field Depends)"
 
 # 2. Every library either program links comes from a package that Depends
-# names; the font and OpenGL, which nothing links, are named too.
+# names; the font, OpenGL and Cairo (the message box's), which the game opens
+# at run time, are named too.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 owner() { # library path -> the package that installed it (merged /usr or not)
@@ -58,7 +59,7 @@ for program in quilzold launcher; do
       "$([ -n "$pkg" ] && echo "$depends" | grep -qx -- "$pkg"; echo $?)"
   done
 done
-for pkg in fonts-ipafont-gothic libgl1; do
+for pkg in fonts-ipafont-gothic libgl1 libcairo2; do
   check "$pkg is in Depends" "$(echo "$depends" | grep -qx -- "$pkg"; echo $?)"
 done
 
