@@ -160,8 +160,7 @@ TEST_F(SdlWindowGlTest, GlIsLoadedOnlyWhereItMayDraw)
 // 1:1, in whole multiples (sharp), blended (smooth), letterboxed in black.
 TEST_F(SdlWindowGlTest, WithoutGlEveryWindowSizeAndFullScreenShowsTheFrame)
 {
-    if (GlAsked())
-        GTEST_SKIP() << "the GL path shows its frames through GL";
+    ASSERT_FALSE(GlAsked()) << "the GL path shows its frames through GL";
     DrawPattern();
     int w = 0, h = 0;
     std::vector<uint32_t> shown;
