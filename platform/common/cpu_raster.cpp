@@ -34,6 +34,9 @@ namespace qzplat {
 
 namespace {
 
+// The vertices a draw of count triangles reads (a list, or a strip or fan).
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) { return type == D3DPT_TRIANGLELIST ? count * 3 : count + 2; }
+
 // The reference's own rounding and stage operations build every table, so the
 // tables agree with it by construction.
 using refraster::RasterQuantise;
@@ -939,7 +942,7 @@ void CpuRaster::Draw(const refraster::DrawState& state, const CpuTexels& texels,
         op.texels = texels;
         op.type = type;
         op.count = count;
-        op.vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
+        op.vertexCount = VertexCount(type, count);
         if (LogAndHold(std::move(op), v))
             return;
     }
@@ -966,7 +969,7 @@ void CpuRaster::ClearNow(DWORD count, const D3DRECT* rects, D3DCOLOR color)
 void CpuRaster::DrawNow(const refraster::DrawState& state, const CpuTexels& texels, D3DPRIMITIVETYPE type,
                         UINT count, const refraster::Vertex* v)
 {
-    const UINT vertexCount = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
+    const UINT vertexCount = VertexCount(type, count);
     if (!T().exactIdentity) {
         // The blend shortcuts do not hold: the reference draws everything.
         ++referenceDraws_;
