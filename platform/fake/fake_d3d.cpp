@@ -154,7 +154,9 @@ HRESULT FakeDevice::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, fl
     char line[64];
     snprintf(line, sizeof line, "Clear %lu %08X", static_cast<unsigned long>(flags), static_cast<unsigned>(color));
     Log(line);
-    if (flags & D3DCLEAR_TARGET)
+    // Like the draws, a clear is not carried out while draws are not recorded:
+    // filling the frame cost a replay nine tenths of its time.
+    if ((flags & D3DCLEAR_TARGET) && state().config.recordDraws)
         std::fill(backBuffer_.begin(), backBuffer_.end(), color);
     return state().config.clearResult;
 }
