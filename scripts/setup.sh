@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libmpg123-dev libpng-dev zlib1g-dev libfltk1.3-dev
   libcairo2-dev libmp3lame-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libpqxx-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev postgresql
+  libsqlite3-dev libpqxx-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev postgresql sqlite3
   xvfb xauth xdotool x11-utils imagemagick sox openbox wmctrl
   dpkg-dev desktop-file-utils appstream lintian file
 )

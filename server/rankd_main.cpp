@@ -105,18 +105,6 @@ std::string ProgramPath()
     return ec ? std::string() : p.string();
 }
 
-// The game's pictures, sounds and music: beside the program in a build
-// folder, or where the installation keeps them.
-std::string FindData(const std::string& program)
-{
-    std::error_code ec;
-    const fs::path dir = fs::path(program).parent_path();
-    for (const fs::path& candidate : {dir, dir / QZ_RANKD_DATA_FROM_PROGRAM})
-        if (fs::is_directory(candidate / "image", ec))
-            return fs::weakly_canonical(candidate, ec).string();
-    return std::string();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,13 +141,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "quilzold-rankd: cannot find its own program file\n");
         return 1;
     }
-    config.verifier.dataDir = o.data.empty() ? FindData(config.verifier.program) : o.data;
+    // The rules never look at a picture: without them the game skips its
+    // drawing and a replay runs four times as fast. --data gives them anyway.
+    config.verifier.dataDir = o.data;
     if (!o.data.empty() && !fs::is_directory(fs::path(o.data) / "image")) {
         fprintf(stderr, "quilzold-rankd: --data %s: no image folder there\n", o.data.c_str());
         return 1;
     }
-    if (config.verifier.dataDir.empty())
-        fprintf(stderr, "quilzold-rankd: the game's data folder was not found; verifying without pictures\n");
 
     rankd::WebFiles web;
     std::string error;

@@ -19,8 +19,9 @@ struct ReplayResult {
     bool serverFault = false;
 };
 
-// Runs in the current folder, which holds image/, sound/ and music/ (or not:
-// the rules do not depend on the pictures). Gives up after frameCap frames,
+// Runs in the current folder, with or without the game's image/, sound/ and
+// music/: the rules never depend on them, and without pictures the game skips
+// its drawing. Gives up after frameCap frames,
 // or when the recording has ended and no game is in play.
 ReplayResult ReplayToGameOver(const std::string& scriptText, uint32_t frameCap);
 

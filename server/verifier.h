@@ -13,7 +13,7 @@ namespace rankd {
 
 struct VerifierConfig {
     std::string program;     // this program, run again as the child
-    std::string dataDir;     // image/, sound/, music/ for the game's loading; may be empty
+    std::string dataDir;     // image/, sound/, music/ for the game's loading; empty: none
     uint32_t frameCap = 2000000;
     int cpuSeconds = 60;     // the child's CPU limit
     int wallSeconds = 120;   // then it is killed
