@@ -401,12 +401,12 @@ TEST_P(RankdApiTest, ASigkillLosesNoAcknowledgedRun)
     ASSERT_LT(acked.size(), 200u) << "the server was killed after every submission";
 
     Api api(StartServer({"--workers", "2", "--lease", "4"}).port());
-    for (const std::string& id : acked) {
-        const json run = api.Verdict(id);
-        EXPECT_EQ(run["status"], "verified") << id << ": " << run.dump();
-    }
     // Runs stored but not acknowledged (killed before the reply) are verified too.
     EXPECT_TRUE(WaitFor([&] { return Count("runs", "status = 'queued'") == "0"; }));
+    for (const std::string& id : acked) {
+        const Response run = api.Get("/api/v1/runs/" + id);
+        EXPECT_EQ(run.body.value("status", ""), "verified") << id << ": " << run.text;
+    }
     EXPECT_EQ(Count("runs", "status = 'verified' AND verifications = 1"), Count("runs"));
 }
 
