@@ -4,6 +4,8 @@
 //   quilzold-rankd [--listen HOST:PORT] [--db URL] [--workers N] [--rate N]
 //                  [--web DIR] [--data DIR] [--queue N] [--lease SECONDS]
 //
+// --workers 0 runs no verifier: a server that only takes runs and shows the
+// board, beside others that verify from the same PostgreSQL queue.
 // SIGTERM or SIGINT: requests in flight and verifications in progress are
 // finished, then it exits with 0.
 #include <signal.h>
@@ -29,7 +31,7 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8787;
     std::string db = "sqlite:rankd.db";
-    int workers = 0;
+    int workers = -1; // the cores
     int rate = 30;
     std::string web;
     std::string data;
@@ -130,7 +132,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     rankd::ServiceConfig config;
-    config.workers = o.workers > 0 ? o.workers : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    config.workers = o.workers >= 0 ? o.workers : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     config.queueMax = o.queue;
     config.leaseMs = o.leaseSeconds * 1000ll;
     // The verifier's own limits stay inside the lease.

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -172,46 +174,33 @@ public:
             delete c;
     }
 
+    // Group commit: a submission waits while the one before it commits, and
+    // then everything that arrived meanwhile is stored in one transaction, so
+    // fifty submissions at once cost a few disk flushes, not fifty in a row.
     SubmitResult Submit(const NewRun& run, int64_t queueMax) override
     {
-        Lease c(*this);
-        Transaction t(*c, true);
-        SubmitResult result;
-        {
-            Query q(*c, sql::kNameToken);
-            if (q.Bind(1, run.name).Step()) {
-                if (q.Text(0) != run.tokenHash) {
-                    result.kind = SubmitKind::NameTaken;
-                    return result;
-                }
-            } else {
-                Query insert(*c, "INSERT INTO names (name, token_hash, created_ms) VALUES ($1, $2, $3)");
-                insert.Bind(1, run.name).Bind(2, run.tokenHash).Bind(3, NowMs()).Step();
+        Pending mine{&run, queueMax, {}, nullptr, false};
+        std::unique_lock<std::mutex> lock(batchMutex_);
+        pending_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                batchDone_.wait(lock);
+                continue;
             }
+            committing_ = true;
+            std::vector<Pending*> batch;
+            batch.swap(pending_);
+            lock.unlock();
+            CommitBatch(batch);
+            lock.lock();
+            for (Pending* p : batch)
+                p->done = true;
+            committing_ = false;
+            batchDone_.notify_all();
         }
-        {
-            Query q(*c, sql::kRunOfScript);
-            if (q.Bind(1, run.name).Bind(2, run.scriptHash).Step()) {
-                result.kind = SubmitKind::Duplicate;
-                result.id = q.Text(0);
-                result.status = q.Text(1);
-                return result;
-            }
-        }
-        {
-            Query q(*c, sql::kQueuedCount);
-            if (q.Step() && q.Int(0) >= queueMax) {
-                result.kind = SubmitKind::QueueFull;
-                return result;
-            }
-        }
-        Query insert(*c, sql::kInsertRun);
-        insert.Bind(1, run.id).Bind(2, run.name).Bind(3, run.score).Bind(4, run.stage);
-        insert.Bind(5, run.script).Bind(6, run.scriptHash).Bind(7, NowMs()).Step();
-        t.Commit();
-        result.id = run.id;
-        result.status = "queued";
-        return result;
+        if (mine.error)
+            std::rethrow_exception(mine.error);
+        return mine.result;
     }
 
     std::optional<RunInfo> Get(const std::string& id) override
@@ -270,6 +259,7 @@ public:
     std::optional<ClaimedRun> Claim(const std::string& worker, int64_t leaseMs) override
     {
         Lease c(*this);
+        std::lock_guard<std::mutex> write(writeMutex_);
         Transaction t(*c, true);
         const int64_t now = NowMs();
         Query q(*c, "UPDATE runs SET lease_owner = $1, lease_until = $2 WHERE seq = (SELECT seq FROM runs"
@@ -288,6 +278,7 @@ public:
     bool Finish(const std::string& id, const std::string& worker, const Verdict& v) override
     {
         Lease c(*this);
+        std::lock_guard<std::mutex> write(writeMutex_);
         Query q(*c, sql::kFinish);
         q.Bind(1, id).Bind(2, worker).Bind(3, std::string(v.verified ? "verified" : "rejected"));
         if (v.verified)
@@ -306,11 +297,85 @@ public:
     void Release(const std::string& id, const std::string& worker) override
     {
         Lease c(*this);
+        std::lock_guard<std::mutex> write(writeMutex_);
         Query q(*c, sql::kRelease);
         q.Bind(1, id).Bind(2, worker).Step();
     }
 
 private:
+    struct Pending {
+        const NewRun* run;
+        int64_t queueMax;
+        SubmitResult result;
+        std::exception_ptr error;
+        bool done;
+    };
+
+    // One transaction for the batch; each submission in a savepoint of its
+    // own, so one that fails leaves the others stored.
+    void CommitBatch(const std::vector<Pending*>& batch)
+    {
+        try {
+            Lease c(*this);
+            std::lock_guard<std::mutex> write(writeMutex_);
+            Transaction t(*c, true);
+            for (Pending* p : batch) {
+                (*c).Exec("SAVEPOINT one");
+                try {
+                    p->result = SubmitOne(*c, *p->run, p->queueMax);
+                } catch (...) {
+                    p->error = std::current_exception();
+                    (*c).Exec("ROLLBACK TO one");
+                }
+                (*c).Exec("RELEASE one");
+            }
+            t.Commit();
+        } catch (...) {
+            for (Pending* p : batch)
+                if (!p->error)
+                    p->error = std::current_exception();
+        }
+    }
+
+    static SubmitResult SubmitOne(Connection& c, const NewRun& run, int64_t queueMax)
+    {
+        SubmitResult result;
+        {
+            Query q(c, sql::kNameToken);
+            if (q.Bind(1, run.name).Step()) {
+                if (q.Text(0) != run.tokenHash) {
+                    result.kind = SubmitKind::NameTaken;
+                    return result;
+                }
+            } else {
+                Query insert(c, "INSERT INTO names (name, token_hash, created_ms) VALUES ($1, $2, $3)");
+                insert.Bind(1, run.name).Bind(2, run.tokenHash).Bind(3, NowMs()).Step();
+            }
+        }
+        {
+            Query q(c, sql::kRunOfScript);
+            if (q.Bind(1, run.name).Bind(2, run.scriptHash).Step()) {
+                result.kind = SubmitKind::Duplicate;
+                result.id = q.Text(0);
+                result.status = q.Text(1);
+                return result;
+            }
+        }
+        {
+            Query q(c, sql::kQueuedCount);
+            if (q.Step() && q.Int(0) >= queueMax) {
+                result.kind = SubmitKind::QueueFull;
+                return result;
+            }
+        }
+        Query insert(c, sql::kInsertRun);
+        insert.Bind(1, run.id).Bind(2, run.name).Bind(3, run.score).Bind(4, run.stage);
+        insert.Bind(5, run.script).Bind(6, run.scriptHash).Bind(7, NowMs()).Step();
+        result.id = run.id;
+        result.status = "queued";
+        return result;
+    }
+
     // A connection of the pool for one call; SQLite connections are not
     // shared between threads at once.
     class Lease {
@@ -366,6 +431,13 @@ private:
     std::string path_;
     std::mutex mutex_;
     std::vector<Connection*> idle_;
+    // One write transaction at a time in this process: SQLite would make the
+    // others sleep and retry, which costs far more than waiting in turn.
+    std::mutex writeMutex_;
+    std::mutex batchMutex_;
+    std::condition_variable batchDone_;
+    std::vector<Pending*> pending_;
+    bool committing_ = false;
 };
 
 } // namespace
