@@ -18,6 +18,7 @@ using nlohmann::json;
 void Reply(httplib::Response& res, int status, const json& body)
 {
     res.status = status;
+    res.set_header("Cache-Control", "no-store");
     // Invalid UTF-8 cannot reach here (the parser refuses it), but a reply
     // must never throw on its way out.
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
@@ -171,7 +172,7 @@ const std::string* WebFiles::Find(const std::string& relative) const
 void InstallRoutes(httplib::Server& server, RankService& service, RateLimit& rate, const WebFiles& web)
 {
     server.set_payload_max_length(kMaxBodyBytes);
-    server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+    server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
     server.Post("/api/v1/runs", [&](const httplib::Request& req, httplib::Response& res) {
         if (const int wait = rate.SecondsToWait(req.remote_addr); wait > 0) {
@@ -243,6 +244,8 @@ void InstallRoutes(httplib::Server& server, RankService& service, RateLimit& rat
     });
 
     server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.set_content(BoardHtml(service.Ranking(100, 0), !web.Empty(), PrefersJapanese(req)),
                         "text/html; charset=utf-8");
     });

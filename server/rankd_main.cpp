@@ -9,6 +9,7 @@
 // SIGTERM or SIGINT: requests in flight and verifications in progress are
 // finished, then it exits with 0.
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
@@ -175,6 +176,15 @@ int main(int argc, char** argv)
     server.set_keep_alive_max_count(1000);
     rankd::InstallRoutes(server, service, rate, web);
 
+    // The library listens with a backlog of 5: fifty clients connecting at
+    // once lost connections and waited out SYN retries (a second each). The
+    // listening socket is caught as it is made and given the system's backlog.
+    int listening = -1;
+    server.set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     // Port 0 takes a free one (tests start servers side by side).
     const int port = o.port == 0 ? server.bind_to_any_port(o.host.c_str())
                                  : (server.bind_to_port(o.host.c_str(), o.port) ? o.port : -1);
@@ -182,6 +192,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "quilzold-rankd: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
     }
+    if (listening >= 0)
+        listen(listening, SOMAXCONN);
     service.StartWorkers();
     std::thread http([&] { server.listen_after_bind(); });
     fprintf(stderr, "quilzold-rankd: listening on http://%s:%d/ (%s, %d workers%s%s)\n", o.host.c_str(), port,
