@@ -257,7 +257,7 @@ void InstallRoutes(httplib::Server& server, RankService& service, RateLimit& rat
             std::ifstream file;
             if (path != nullptr)
                 file.open(*path, std::ios::binary);
-            if (!file) {
+            if (path == nullptr || !file.is_open()) {
                 Fail(res, 404, "no such file");
                 return;
             }

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -471,6 +473,58 @@ TEST(RankdPostgres, TwoServersVerifyEveryRunExactlyOnce)
     EXPECT_GT(byA, 0);
     EXPECT_GT(byB, 0);
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// The browser build at /play/: the files listed at start, by exact name.
+TEST(RankdWeb, ThePageIsServedFromTheFilesListedAtStart)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = rankd_test::MakeTempDir("rankd-web");
+    fs::create_directories(dir + "/page/sub");
+    std::ofstream(dir + "/page/index.html") << "<p>the page</p>";
+    std::ofstream(dir + "/page/sub/game.js") << "game();";
+    std::ofstream(dir + "/secret.txt") << "secret";
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(kProgram, {"--db", "sqlite:" + dir + "/rankd.db", "--workers", "1", "--web", dir + "/page"},
+                             dir + "/server.log"));
+    std::ofstream(dir + "/page/later.html") << "made after the start";
+    httplib::Client client("127.0.0.1", server.port());
+    const struct {
+        const char* path;
+        int status;
+        const char* body;
+        const char* type;
+    } cases[] = {
+        {"/play/", 200, "<p>the page</p>", "text/html; charset=utf-8"},
+        {"/play/?watch=0123456789abcdef", 200, "<p>the page</p>", "text/html; charset=utf-8"},
+        {"/play/sub/game.js", 200, "game();", "text/javascript; charset=utf-8"},
+        {"/play/../secret.txt", 404, nullptr, nullptr},
+        {"/play/%2e%2e/secret.txt", 404, nullptr, nullptr},
+        {"/play/sub/../../secret.txt", 404, nullptr, nullptr},
+        {"/play/later.html", 404, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto r = client.Get(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path << ": " << r->body;
+        if (c.body != nullptr) {
+            EXPECT_EQ(r->body, c.body) << c.path;
+            EXPECT_EQ(r->get_header_value("Content-Type"), c.type) << c.path;
+        }
+        EXPECT_EQ(r->body.find("secret"), std::string::npos) << c.path;
+    }
+    // With the page served, the board links each run to it.
+    Api api(server.port());
+    const Response run = api.Submit("ivy", 0, 1, kIdle);
+    ASSERT_EQ(run.status, 202);
+    ASSERT_EQ(api.Verdict(run.body["id"])["status"], "verified");
+    EXPECT_NE(api.Get("/").text.find("/play/?watch=" + run.body["id"].get<std::string>()), std::string::npos);
+    server.Stop();
+    fs::remove_all(dir);
 }
 
 } // namespace
