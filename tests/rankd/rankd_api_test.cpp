@@ -4,7 +4,11 @@
 // a game in which the player only starts and lets go (score 0, stage 1).
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -525,6 +529,59 @@ TEST(RankdWeb, ThePageIsServedFromTheFilesListedAtStart)
     EXPECT_NE(api.Get("/").text.find("/play/?watch=" + run.body["id"].get<std::string>()), std::string::npos);
     server.Stop();
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Raw bytes on a socket: what a client that does not speak HTTP sends.
+std::string RawExchange(int port, const std::string& bytes)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        shutdown(s, SHUT_WR);
+        timeval tv{10, 0};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buffer[4096];
+        for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<size_t>(n));
+    }
+    close(s);
+    return reply;
+}
+
+TEST(RankdHostile, GarbageAndOversizedRequestsLeaveTheServerAnswering)
+{
+    const std::string dir = rankd_test::MakeTempDir("rankd-hostile");
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(kProgram, {"--db", "sqlite:" + dir + "/rankd.db", "--workers", "1", "--rate", "0"},
+                             dir + "/server.log"));
+    const std::string requests[] = {
+        "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", // a TLS hello
+        "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(64 * 1024, 'a') + "\r\n\r\n",
+        "GET /" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /api/v1/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n{}",
+        "POST /api/v1/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"name\":",
+        "POST /api/v1/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nfffffffff\r\nabc",
+        std::string("GET /api/v1/ranking?limit=\xff\x00 HTTP/1.1\r\n\r\n", 39),
+    };
+    for (const std::string& r : requests) {
+        const std::string reply = RawExchange(server.port(), r);
+        EXPECT_EQ(reply.find("HTTP/1.1 200"), std::string::npos) << r.substr(0, 60);
+    }
+    Api api(server.port());
+    const Response run = api.Submit("jun", 0, 1, kIdle);
+    EXPECT_EQ(run.status, 202) << run.text;
+    EXPECT_EQ(api.Verdict(run.body["id"])["status"], "verified");
+    EXPECT_EQ(server.Stop(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
