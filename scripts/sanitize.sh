@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the test backend's replay program with AddressSanitizer and
+# Builds the test backend's replay program and the ranking server with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/ (beside the normal build, whose
 # generated pictures and sounds it borrows when they are there) and runs the
 # tests labelled "sanitize": a whole scripted game that must end without a
@@ -15,6 +15,6 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_SANITIZE="$sanitizers" \
   -DQZ_BUILD_BENCH=OFF "${assets[@]}" "${launcher[@]}" >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target quilzold-replay
+cmake --build build-sanitize -j "$(nproc)" --target quilzold-replay quilzold-rankd rankd_api_tests
 cd build-sanitize
 ctest --output-on-failure -L sanitize

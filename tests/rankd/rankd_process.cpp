@@ -121,11 +121,12 @@ std::string PgCluster::BinDir()
     return best;
 }
 
-std::string PgCluster::Run(const std::string& command, int* status)
+namespace {
+
+// What a shell command printed (both streams), and its exit status.
+std::string Shell(const std::string& command, int* status = nullptr)
 {
-    // PostgreSQL refuses to run as root: the tests, as CI runs them, are root.
-    const std::string line = geteuid() == 0 ? "runuser -u postgres -- " + command : command;
-    FILE* p = popen((line + " 2>&1").c_str(), "r");
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
     std::string out;
     if (p == nullptr)
         return out;
@@ -136,6 +137,14 @@ std::string PgCluster::Run(const std::string& command, int* status)
     if (status != nullptr)
         *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
+}
+
+} // namespace
+
+std::string PgCluster::Run(const std::string& command, int* status)
+{
+    // PostgreSQL refuses to run as root: the tests, as CI runs them, are root.
+    return Shell(geteuid() == 0 ? "runuser -u postgres -- " + command : command, status);
 }
 
 bool PgCluster::Start(std::string* error)
@@ -212,14 +221,7 @@ std::string PgCluster::Query(const std::string& database, const std::string& sql
 
 std::string SqliteQuery(const std::string& file, const std::string& sql)
 {
-    FILE* p = popen(("sqlite3 " + file + " \"" + sql + "\" 2>&1").c_str(), "r");
-    std::string out;
-    if (p == nullptr)
-        return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-        out.append(buffer, n);
-    pclose(p);
+    std::string out = Shell("sqlite3 " + file + " \"" + sql + "\"");
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
