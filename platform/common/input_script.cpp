@@ -1,7 +1,9 @@
 // Parsing and writing input scripts.
 #include "input_script.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -40,6 +42,7 @@ bool InputScript::Parse(const std::string& text, std::string* error)
             if (error != nullptr)
                 *error = "line " + std::to_string(number) + ": " + why;
             spans_.clear();
+            changes_.clear();
             return false;
         };
         if (!(words >> toWord) || !ParseFrame(fromWord, &span.from) || !ParseFrame(toWord, &span.to))
@@ -57,6 +60,7 @@ bool InputScript::Parse(const std::string& text, std::string* error)
         }
         spans_.push_back(span);
     }
+    IndexChanges();
     return true;
 }
 
@@ -83,11 +87,36 @@ bool InputScript::Load(const char* path, std::string* error)
 
 uint8_t InputScript::KeysAt(uint32_t frame) const
 {
-    uint8_t keys = 0;
-    for (const ScriptSpan& s : spans_)
-        if (frame >= s.from && frame <= s.to)
-            keys |= s.keys;
-    return keys;
+    const auto after = std::upper_bound(changes_.begin(), changes_.end(), frame,
+                                        [](uint32_t f, const auto& change) { return f < change.first; });
+    return after == changes_.begin() ? 0 : std::prev(after)->second;
+}
+
+void InputScript::IndexChanges()
+{
+    using Keys = decltype(ScriptSpan::keys);
+    // Each key's count of spans holding it, swept over the spans' ends.
+    std::vector<std::pair<uint64_t, std::pair<bool, Keys>>> ends;
+    for (const ScriptSpan& s : spans_) {
+        ends.push_back({s.from, {true, s.keys}});
+        ends.push_back({uint64_t{s.to} + 1, {false, s.keys}});
+    }
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int held[sizeof(Keys) * 8] = {};
+    changes_.clear();
+    for (size_t i = 0; i < ends.size();) {
+        const uint64_t frame = ends[i].first;
+        for (; i < ends.size() && ends[i].first == frame; ++i)
+            for (size_t k = 0; k < sizeof(Keys) * 8; ++k)
+                if ((ends[i].second.second >> k) & 1)
+                    held[k] += ends[i].second.first ? 1 : -1;
+        Keys keys = 0;
+        for (size_t k = 0; k < sizeof(Keys) * 8; ++k)
+            if (held[k] > 0)
+                keys = static_cast<Keys>(keys | (1u << k));
+        if (frame <= UINT32_MAX && (changes_.empty() || changes_.back().second != keys))
+            changes_.push_back({static_cast<uint32_t>(frame), keys});
+    }
 }
 
 void InputScript::FillKeyboard(uint32_t frame, unsigned char state[256]) const

@@ -33,7 +33,11 @@ public:
     const std::vector<ScriptSpan>& Spans() const { return spans_; }
 
 private:
+    void IndexChanges();
     std::vector<ScriptSpan> spans_;
+    // The frames at which the held keys change, with the keys from there on:
+    // a long recording has thousands of spans, and a replay asks every frame.
+    std::vector<std::pair<uint32_t, decltype(ScriptSpan::keys)>> changes_;
 };
 
 // The keys of a 256-byte keyboard state as script bits.

@@ -34,6 +34,41 @@ TEST(InputScript, SpansHoldTheirKeysForTheirFramesInclusive)
     EXPECT_EQ(ScriptKeysOfKeyboard(state), Z | L | U);
 }
 
+// Spans in any order, overlapping, touching and nested: every frame holds
+// the keys of every span over it, as a plain search of all spans finds them.
+TEST(InputScript, OverlappingSpansInAnyOrderHoldEveryKeyOverAFrame)
+{
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::string text;
+    std::vector<ScriptSpan> spans;
+    for (int i = 0; i < 300; ++i) {
+        const uint32_t from = 1 + next(2000), to = from + next(i % 10 == 0 ? 400 : 12);
+        const int key = static_cast<int>(next(8));
+        text += std::to_string(from) + " " + std::to_string(to) + " " + kScriptKeyNames[key] + "\n";
+        spans.push_back({from, to, static_cast<uint8_t>(1u << key)});
+    }
+    text += "999999998 999999999 z\n";
+    spans.push_back({999999998, 999999999, Z});
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.Parse(text, &error)) << error;
+    const auto plain = [&](uint32_t frame) {
+        uint8_t keys = 0;
+        for (const ScriptSpan& span : spans)
+            if (frame >= span.from && frame <= span.to)
+                keys |= span.keys;
+        return keys;
+    };
+    for (uint32_t frame = 0; frame <= 2500; ++frame)
+        ASSERT_EQ(s.KeysAt(frame), plain(frame)) << "frame " << frame;
+    for (uint32_t frame : {999999997u, 999999998u, 999999999u, 1000000000u})
+        EXPECT_EQ(s.KeysAt(frame), plain(frame)) << "frame " << frame;
+}
+
 TEST(InputScript, BadLinesAreRefusedWithTheirNumber)
 {
     const std::pair<const char*, const char*> bad[] = {
