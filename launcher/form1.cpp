@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <cstdlib>
 
+#include "controls_page.h"
 #include "disp_ini.h"
 #include "launch_game.h"
 #include "launcher_display.h"
@@ -174,6 +175,7 @@ TForm1::TForm1(UiLanguage language)
     position(sx + (sw - kClientWidth) / 2, sy + (sh - kClientHeight) / 2);
     CreateControls(language);
     CreateOptionControls(language);
+    CreateControlsButton(language);
     end();
     LoadPictures();
     FormCreate();
@@ -227,6 +229,21 @@ void TForm1::CreateOptionControls(UiLanguage language)
     MusicVolume = FormVolumeSlider(248, 213, text.music);
     EffectsLabel = FormCaption(246, 238, 78, 14, text.effects);
     EffectsVolume = FormVolumeSlider(248, 253, text.effects);
+}
+
+// Beside the first check box, last in tab order. The page is a window of its
+// own and writes key.ini only when the player saves there.
+void TForm1::CreateControlsButton(UiLanguage language)
+{
+    controlsLanguage = language;
+    ControlsButton = new LauncherButton(264, 97, 60, 21, ControlsPageButtonCaption(language));
+    ControlsButton->labelsize(kFontSize);
+    ControlsButton->color(kColorBtnFace);
+    ControlsButton->callback([](Fl_Widget*, void* form) {
+        TForm1* f = static_cast<TForm1*>(form);
+        ControlsPage::Run(f->controlsLanguage, kKeyIniName);
+        f->ControlsButton->take_focus();
+    }, this);
 }
 
 void TForm1::LoadPictures()

@@ -47,6 +47,8 @@ public:
     Fl_Value_Slider* MusicVolume = nullptr;
     Fl_Box* EffectsLabel = nullptr;
     Fl_Value_Slider* EffectsVolume = nullptr;
+    // Opens the controls page (keys and controllers, key.ini).
+    LauncherButton* ControlsButton = nullptr;
 
     void FormCreate();
     void FormDestroy();
@@ -59,10 +61,12 @@ public:
 private:
     void CreateControls(UiLanguage language);
     void CreateOptionControls(UiLanguage language);
+    void CreateControlsButton(UiLanguage language);
     void LoadPictures();
     void WriteSettings();
 
     Fl_PNG_Image* background = nullptr;
+    UiLanguage controlsLanguage = UiLanguage::Japanese;
 };
 
 extern TForm1* Form1;
