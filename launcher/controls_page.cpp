@@ -122,88 +122,75 @@ const char* ControlsPageButtonCaption(UiLanguage language)
     return language == UiLanguage::English ? "Controls" : "キー設定";
 }
 
-// One binding: a button that starts listening when pressed. Arrows move
-// between the cells as in a table.
-class ControlsCell : public LauncherButton {
-public:
-    ControlsCell(ControlsPage* page, ControlDevice device, ControlAction action, int x, int y, int w, int h)
-        : LauncherButton(x, y, w, h), page_(page), device_(device), action_(action)
-    {
-        labelsize(kFontSize);
-        color(kFace);
-        callback([](Fl_Widget* w, void*) {
-            ControlsCell* cell = static_cast<ControlsCell*>(w);
-            cell->page_->StartCapture(cell);
-        });
+ControlsCell::ControlsCell(ControlsPage* page, ControlDevice device, ControlAction action, int x, int y, int w, int h)
+    : LauncherButton(x, y, w, h), page_(page), device_(device), action_(action)
+{
+    labelsize(kFontSize);
+    color(kFace);
+    callback([](Fl_Widget* w, void*) {
+        ControlsCell* cell = static_cast<ControlsCell*>(w);
+        cell->page_->StartCapture(cell);
+    });
+}
+
+int ControlsCell::handle(int event)
+{
+    if (event == FL_UNFOCUS && listening) {
+        page_->FinishCapture(-1);
+        return LauncherButton::handle(event);
     }
-
-    ControlDevice Device() const { return device_; }
-    ControlAction Action() const { return action_; }
-    bool listening = false;
-
-    int handle(int event) override
-    {
-        if (event == FL_UNFOCUS && listening) {
+    if (event != FL_KEYBOARD || Fl::focus() != this)
+        return LauncherButton::handle(event);
+    const int key = Fl::event_key();
+    if (listening) {
+        if (key == FL_Escape)
             page_->FinishCapture(-1);
-            return LauncherButton::handle(event);
-        }
-        if (event != FL_KEYBOARD || Fl::focus() != this)
-            return LauncherButton::handle(event);
-        const int key = Fl::event_key();
-        if (listening) {
-            if (key == FL_Escape)
-                page_->FinishCapture(-1);
-            else if (device_ == ControlDevice::Keyboard)
-                page_->FinishCapture(LauncherEventScanCode());
-            // A controller cell waits for the controller; other keys do nothing.
-            return 1;
-        }
-        if (device_ != ControlDevice::Keyboard) {
-            const char* text = Fl::event_text();
-            if (key == FL_KP + '+' || (text != nullptr && text[0] == '+' && text[1] == '\0')) {
-                page_->Step(this, 1);
-                return 1;
-            }
-            if (key == FL_KP + '-' || key == '-') {
-                page_->Step(this, -1);
-                return 1;
-            }
-        }
-        const int column = device_ == ControlDevice::Keyboard ? 0 : device_ == ControlDevice::Pad1 ? 1 : 2;
-        int row = action_;
-        int col = column;
-        switch (key) {
-        case FL_Up: --row; break;
-        case FL_Down: ++row; break;
-        case FL_Left: --col; break;
-        case FL_Right: ++col; break;
-        default: return LauncherButton::handle(event);
-        }
-        // The nearest cell that takes a binding in that direction.
-        while (row >= 0 && row < kControlActionCount && col >= 0 && col < 3) {
-            ControlsCell* next = page_->Cell(static_cast<ControlDevice>(col), static_cast<ControlAction>(row));
-            if (next != nullptr) {
-                next->take_focus();
-                return 1;
-            }
-            if (key == FL_Up) --row;
-            else if (key == FL_Down) ++row;
-            else if (key == FL_Left) --col;
-            else ++col;
-        }
-        // Past the table's edge, on to the controls below it (or nothing).
-        if (key == FL_Down && page_->ModeChoice != nullptr) {
-            page_->ModeChoice->take_focus();
-            return 1;
-        }
+        else if (device_ == ControlDevice::Keyboard)
+            page_->FinishCapture(LauncherEventScanCode());
+        // A controller cell waits for the controller; other keys do nothing.
         return 1;
     }
+    if (device_ != ControlDevice::Keyboard) {
+        const char* text = Fl::event_text();
+        if (key == FL_KP + '+' || (text != nullptr && text[0] == '+' && text[1] == '\0')) {
+            page_->Step(this, 1);
+            return 1;
+        }
+        if (key == FL_KP + '-' || key == '-') {
+            page_->Step(this, -1);
+            return 1;
+        }
+    }
+    const int column = device_ == ControlDevice::Keyboard ? 0 : device_ == ControlDevice::Pad1 ? 1 : 2;
+    int row = action_;
+    int col = column;
+    switch (key) {
+    case FL_Up: --row; break;
+    case FL_Down: ++row; break;
+    case FL_Left: --col; break;
+    case FL_Right: ++col; break;
+    default: return LauncherButton::handle(event);
+    }
+    // The nearest cell that takes a binding in that direction.
+    while (row >= 0 && row < kControlActionCount && col >= 0 && col < 3) {
+        ControlsCell* next = page_->Cell(static_cast<ControlDevice>(col), static_cast<ControlAction>(row));
+        if (next != nullptr) {
+            next->take_focus();
+            return 1;
+        }
+        if (key == FL_Up) --row;
+        else if (key == FL_Down) ++row;
+        else if (key == FL_Left) --col;
+        else ++col;
+    }
+    // Past the table's edge, on to the controls below it (or nothing).
+    if (key == FL_Down && page_->ModeChoice != nullptr) {
+        page_->ModeChoice->take_focus();
+        return 1;
+    }
+    return 1;
+}
 
-private:
-    ControlsPage* page_;
-    ControlDevice device_;
-    ControlAction action_;
-};
 
 ControlsPage::ControlsPage(UiLanguage lang, const char* file)
     : Fl_Double_Window(kWidth, kHeight), language(lang), fileName(file)

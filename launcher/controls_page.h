@@ -15,7 +15,23 @@
 #include "launcher_button.h"
 #include "ui_language.h"
 
-class ControlsCell;
+class ControlsPage;
+
+// One binding on the page: a button that starts listening when pressed.
+// Arrows move between the cells as in a table.
+class ControlsCell : public LauncherButton {
+public:
+    ControlsCell(ControlsPage* page, ControlDevice device, ControlAction action, int x, int y, int w, int h);
+    ControlDevice Device() const { return device_; }
+    ControlAction Action() const { return action_; }
+    int handle(int event) override;
+    bool listening = false;
+
+private:
+    ControlsPage* page_;
+    ControlDevice device_;
+    ControlAction action_;
+};
 
 // The caption of the form's button that opens the page.
 const char* ControlsPageButtonCaption(UiLanguage language);
