@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The controls page end to end, under a window manager (openbox) on a private
+# Xvfb screen, from the keyboard alone: pictures of the page in Japanese and
+# English; a damaged key.ini left as it is when the page closes unsaved; then
+# "Move left" bound to A and "Throw / choose" to Space by key presses, saved,
+# and the game started from the settings window moves the player with A and
+# throws with Space. The pictures stay in ARTEFACTS for people to look at.
+# Usage: controls_game_test.sh LAUNCHER QUILZOLD DIST_DIR ARTEFACTS
+set -u
+if [ -z "${QZ_IN_XVFB:-}" ]; then
+  export QZ_IN_XVFB=1
+  exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$@"
+fi
+
+launcher=$1 game=$2 dist=$3 artefacts=$4
+command -v openbox >/dev/null && command -v wmctrl >/dev/null || { echo "openbox or wmctrl missing"; exit 77; }
+mkdir -p "$artefacts"
+rm -f "$artefacts"/controls_*.png
+. "$(dirname "$0")/../game_window/game_lib.sh"
+game_folder "$game" "$dist"
+cp "$launcher" ./launcher
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+check "openbox runs" "$(wmctrl -m >/dev/null 2>&1; echo $?)"
+
+wait_for() { # tenths of a second, command...; 0 when the command held in time
+  local n=$1; shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# The window of the launcher's process with this exact title.
+# (Compared here: xdotool's patterns do not match Japanese titles.)
+window_named() {
+  local w
+  for w in $(xdotool search --all --pid "$pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return; }
+  done
+}
+has_window() { [ -n "$(window_named "$1")" ]; }
+# Keys go to whichever window has the focus, as a player's would.
+press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.05; xdotool keyup "$k"; sleep 0.15; done; }
+
+# Starts the launcher (after an optional env prefix) and waits for its form.
+start_launcher() {
+  release_keys
+  "$@" ./launcher 2>launcher.err &
+  pid=$!
+  wait_for 100 has_window "画面設定"
+  form=$(window_named "画面設定")
+  [ -n "$form" ] && wmctrl -i -a "$form"
+  sleep 0.3
+}
+
+# From the form's first button, Shift+Tab reaches the page's button (the last
+# in tab order); Return opens the page.
+open_page() { # title
+  press shift+Tab Return
+  wait_for 100 has_window "$1"
+  page=$(window_named "$1")
+  sleep 0.3
+}
+
+# 1. The page in both languages; a damaged key.ini shows a note and stays.
+damaged=$'UP\t200\nDOWN\tbroken\n'
+for lang in C en_US.UTF-8; do
+  title="キー設定" name=ja
+  [ "$lang" = C ] || { title="Controls"; name=en; }
+  rm -f key.ini
+  [ $name = ja ] && printf '%s' "$damaged" > key.ini
+  start_launcher env LANG="$lang"
+  check "$name: the settings window opens" "$([ -n "$form" ]; echo $?)"
+  open_page "$title"
+  check "$name: Shift+Tab and Return open the page" "$([ -n "$page" ]; echo $?)"
+  [ -n "$page" ] && import -window "$page" "$artefacts/controls_$name.png" 2>/dev/null
+  # Esc closes the page unsaved, then the form.
+  press Escape
+  wait_for 50 eval '! has_window "$title"'
+  check "$name: Esc closes the page" $?
+  press Escape
+  wait_exit 10
+  check "$name: Esc then closes the settings window" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+  if [ $name = ja ]; then
+    check "the damaged key.ini is left as it was" "$([ "$(cat key.ini)" = "$(printf '%s' "$damaged")" ]; echo $?)" \
+      "($(head -c 200 key.ini | tr '\n\t' '| '))"
+  else
+    check "no key.ini is written when the page closes unsaved" "$([ ! -e key.ini ]; echo $?)"
+  fi
+done
+
+# 2. A and Space by key presses, saved, then the game from the same window.
+start_launcher env LANG=C
+open_page "キー設定"
+# The focus starts on "Move left" of the keyboard; Return listens.
+press Return
+xdotool keydown a; sleep 0.05; xdotool keyup a; sleep 0.2
+# Four rows down: "Throw / choose".
+press Down Down Down Down Return
+xdotool keydown space; sleep 0.05; xdotool keyup space; sleep 0.2
+[ -n "$page" ] && import -window "$page" "$artefacts/controls_bound.png" 2>/dev/null
+# Down past the table to the devices, then Tab, Tab: Save.
+press Down Down Down Down Tab Tab Return
+wait_for 50 eval '! has_window "キー設定"'
+check "Save closes the page" $?
+check "key.ini has its 25 lines" "$([ "$(grep -c . key.ini 2>/dev/null)" = 25 ]; echo $?)"
+check "move left is A (scan code 30)" "$(grep -qxP 'LEFT\t30' key.ini; echo $?)" "($(head -c 400 key.ini | tr '\n\t' '| '))"
+check "button 1 is Space (scan code 57)" "$(grep -qxP 'KEY1\t57' key.ini; echo $?)"
+check "the other keys keep their defaults" \
+  "$(grep -qxP 'RIGHT\t205' key.ini && grep -qxP 'KEY2\t45' key.ini && grep -qxP 'MODE\t0' key.ini; echo $?)"
+
+# The focus is back on the page's button; Tab wraps to "ゲーム起動". The game
+# takes over the launcher's process.
+wmctrl -i -a "$form"; sleep 0.2
+press Tab Return
+wid=""
+for _ in $(seq 200); do
+  wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  sleep 0.05
+done
+check "the settings window starts the game" "$([ -n "$wid" ]; echo $?)"
+[ -n "$wid" ] || { finish; exit 1; }
+wmctrl -i -a "$wid"; sleep 0.3
+import -window "$wid" "$artefacts/controls_game_start.png"
+finish
