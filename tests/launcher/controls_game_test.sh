@@ -123,5 +123,61 @@ done
 check "the settings window starts the game" "$([ -n "$wid" ]; echo $?)"
 [ -n "$wid" ] || { finish; exit 1; }
 wmctrl -i -a "$wid"; sleep 0.3
-import -window "$wid" "$artefacts/controls_game_start.png"
+
+shot() { import -window "$wid" "$artefacts/controls_$1.png" 2>/dev/null; }
+# The title's cursor bar is opaque red at (420, 315) on its first item.
+title_shows() {
+  set -- $(import -window "$wid" png:- 2>/dev/null | /usr/bin/convert png:- \
+    -format '%[fx:int(255*p{420,315}.r)] %[fx:int(255*p{420,315}.g)]' info: 2>/dev/null)
+  [ "${1:-0}" -gt 150 ] && [ "${2:-255}" -lt 90 ]
+}
+# Space is button 1 now: it skips the logo and starts a game from the title.
+for _ in $(seq 40); do title_shows && break; press space; sleep 0.3; done
+check "Space skips the logo" "$(title_shows; echo $?)"
+shot title
+press space
+wait_for 50 eval '! title_shows'
+check "Space starts a game from the title" $?
+
+# One picture of the game's window, looked at by the two below.
+grab() { import -window "$wid" "$work/now.png" 2>/dev/null; }
+# Where the player is: the x (to 10 pixels) of the most orange in the row
+# along the bottom of the field, where the player's round body is the one
+# large orange thing; 0 when nothing orange is there.
+player_x() {
+  /usr/bin/convert "$work/now.png" -crop 530x90+0+380 +repage \
+    -fuzz 10% -fill white -opaque 'srgb(255,168,73)' -fill black +opaque white -colorspace gray \
+    -scale '53x1!' -depth 16 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' 'NR > 1 && $4 + 0 > best {best = $4 + 0; x = $1} END {print (best > 8000 ? x * 10 + 5 : 0)}'
+}
+# The player's shots are the field's only bright cyan (stars are white): its
+# pixels in the strip above the player's starting place.
+shot_pixels() {
+  /usr/bin/convert "$work/now.png" -crop 192x370+170+0 +repage -separate \
+    \( -clone 0 -threshold 80% -negate \) \( -clone 1 -threshold 85% \) \( -clone 2 -threshold 92% \) \
+    -delete 0-2 -evaluate-sequence min -format '%[fx:int(mean*w*h)]' info: 2>/dev/null
+}
+at_start() { grab; x=$(player_x); [ "${x:-0}" -gt 200 ] && [ "$x" -lt 330 ]; }
+moved_left() { grab; x=$(player_x); [ "${x:-0}" -gt 0 ] && [ "$x" -lt 100 ]; }
+# A shot rising above the player while it stands where it started.
+shot_seen() { at_start && pixels=$(shot_pixels) && [ "${pixels:-0}" -gt 30 ]; }
+# A shot leaves the hand 16 frames after the press and flies for about a
+# second to the monsters, which start high: look a few times after a press.
+throwing() { press space; wait_for 5 shot_seen; }
+
+wait_for 100 at_start
+check "the player stands in the middle" $? "(x ${x:-?})"
+cp "$work/now.png" "$artefacts/controls_stage_start.png"
+# Throwing first, while the monsters are high and the player safe.
+wait_for 8 throwing
+check "Space throws" $? "(${pixels:-?} pixels of a shot, player at ${x:-?})"
+cp "$work/now.png" "$artefacts/controls_stage_thrown.png"
+xdotool keydown a
+wait_for 100 moved_left
+check "A moves the player to the left edge" $? "(x ${x:-?})"
+xdotool keyup a
+cp "$work/now.png" "$artefacts/controls_stage_left.png"
+press Escape
+wait_exit 10
+check "Esc ends the game" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
 finish
