@@ -131,9 +131,10 @@ title_shows() {
     -format '%[fx:int(255*p{420,315}.r)] %[fx:int(255*p{420,315}.g)]' info: 2>/dev/null)
   [ "${1:-0}" -gt 150 ] && [ "${2:-255}" -lt 90 ]
 }
-# Space is button 1 now: it skips the logo and starts a game from the title.
+# Space is button 1 now: it skips the logo (or the logo ends by itself), and
+# it starts a game from the title.
 for _ in $(seq 40); do title_shows && break; press space; sleep 0.3; done
-check "Space skips the logo" "$(title_shows; echo $?)"
+check "the title shows" "$(title_shows; echo $?)"
 shot title
 press space
 wait_for 50 eval '! title_shows'
@@ -159,18 +160,32 @@ shot_pixels() {
 }
 at_start() { grab; x=$(player_x); [ "${x:-0}" -gt 200 ] && [ "$x" -lt 330 ]; }
 moved_left() { grab; x=$(player_x); [ "${x:-0}" -gt 0 ] && [ "$x" -lt 100 ]; }
-# A shot rising above the player while it stands where it started.
-shot_seen() { at_start && pixels=$(shot_pixels) && [ "${pixels:-0}" -gt 30 ]; }
-# A shot leaves the hand 16 frames after the press and flies for about a
-# second to the monsters, which start high: look a few times after a press.
-throwing() { press space; wait_for 5 shot_seen; }
+# Pixels of the score's digits that differ from the picture at the start:
+# only a thrown ball scores.
+score_change() {
+  /usr/bin/convert "$work/now.png" -crop 100x26+536+94 +repage "$work/score_now.png" 2>/dev/null &&
+    /usr/bin/compare -metric AE "$work/score_now.png" "$work/score_start.png" null: 2>&1 | cut -d' ' -f1
+}
+# A ball rising above the player, or the points of one that hit a monster
+# (the formation starts right above the player and the machine may be slow
+# to look, so a ball may hit before any picture shows it in flight).
+thrown() {
+  grab
+  pixels=$(shot_pixels)
+  score=$(score_change)
+  [ "${pixels:-0}" -gt 30 ] || [ "${score:-0}" -gt 40 ]
+}
+# A ball leaves the hand 16 frames after the press: look a few times after
+# each press.
+throwing() { press space; wait_for 5 thrown; }
 
 wait_for 100 at_start
 check "the player stands in the middle" $? "(x ${x:-?})"
 cp "$work/now.png" "$artefacts/controls_stage_start.png"
+/usr/bin/convert "$work/now.png" -crop 100x26+536+94 +repage "$work/score_start.png"
 # Throwing first, while the monsters are high and the player safe.
 wait_for 8 throwing
-check "Space throws" $? "(${pixels:-?} pixels of a shot, player at ${x:-?})"
+check "Space throws" $? "(${pixels:-?} pixels of a ball in flight, ${score:-?} of the score changed)"
 cp "$work/now.png" "$artefacts/controls_stage_thrown.png"
 xdotool keydown a
 wait_for 100 moved_left
