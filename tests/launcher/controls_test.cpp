@@ -7,6 +7,9 @@
 #include <FL/Fl.H>
 #include <SDL.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -177,6 +180,43 @@ TEST_F(ControlsTest, NoFileIsNoDamage)
     EXPECT_STREQ(page.Message->label(), "");
     ExpectSameConfig(page.Model().Config(), KeyConfigDefaults());
     EXPECT_EQ(TestReadFile("key.ini"), "<missing>");
+}
+
+// A file may give one key to two actions: the page says so at once.
+TEST_F(ControlsTest, AKeyOfTwoActionsInTheFileIsShown)
+{
+    std::string file = kFull;
+    file.replace(file.find("LEFT 203"), 8, "LEFT 44");
+    TestWriteFile("key.ini", file);
+    ControlsPage page(UiLanguage::English, "key.ini");
+    EXPECT_STREQ(page.Message->label(), "Z is used by both \"Move left\" and \"Throw / choose\".");
+    EXPECT_EQ(page.Model().SharedWith(ControlDevice::Keyboard, ActionLeft), ActionButton1);
+    EXPECT_NE(page.Cell(ControlDevice::Keyboard, ActionLeft)->labelcolor(), FL_FOREGROUND_COLOR);
+    EXPECT_EQ(page.Cell(ControlDevice::Keyboard, ActionRight)->labelcolor(), FL_FOREGROUND_COLOR);
+    // Moving one of them clears both.
+    page.StartCapture(page.Cell(ControlDevice::Keyboard, ActionLeft));
+    page.FinishCapture(0x1E);
+    EXPECT_EQ(page.Cell(ControlDevice::Keyboard, ActionButton1)->labelcolor(), FL_FOREGROUND_COLOR);
+}
+
+// A save that cannot be finished leaves the old file whole, says so, and
+// keeps the page open with the player's changes.
+TEST_F(ControlsTest, AFailedSaveKeepsTheOldFile)
+{
+    TestWriteFile("key.ini", kFull);
+    ASSERT_EQ(mkdir("key.ini.new", 0700), 0); // the writer's file cannot be made
+    ControlsPage page(UiLanguage::English, "key.ini");
+    page.show();
+    page.Model().Bind(ControlDevice::Keyboard, ActionLeft, 0x1E, UiLanguage::English);
+    page.Save();
+    EXPECT_TRUE(page.shown());
+    EXPECT_STREQ(page.Message->label(), "key.ini could not be written; the old file is unchanged.");
+    EXPECT_EQ(TestReadFile("key.ini"), kFull);
+    EXPECT_EQ(page.Model().Code(ControlDevice::Keyboard, ActionLeft), 0x1E);
+    rmdir("key.ini.new");
+    page.Save();
+    EXPECT_FALSE(page.shown());
+    EXPECT_NE(TestReadFile("key.ini").find("LEFT\t30\n"), std::string::npos);
 }
 
 struct BindCase {
