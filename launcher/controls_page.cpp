@@ -202,6 +202,8 @@ ControlsPage::ControlsPage(UiLanguage lang, const char* file)
     color(kFace);
     xclass("launcher");
     size_range(kWidth, kHeight, kWidth, kHeight);
+    // Letters and punctuation are named by what the player's layout prints on them.
+    ControlsModelSetKeyLabels(LauncherLayoutKeyLabel);
     model.Load(fileName.c_str(), language);
     PadsInit();
 

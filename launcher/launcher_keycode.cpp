@@ -19,7 +19,22 @@ std::string LauncherLayoutKeyLabel(int scanCode)
     const int xCode = KeyXCodeFromScanCode(scanCode);
     if (fl_display == nullptr || xCode == 0)
         return "";
-    const KeySym sym = XkbKeycodeToKeysym(fl_display, static_cast<KeyCode>(xCode), 0, 0);
+    // Asked afresh each time: the layout may have been switched since the
+    // display was opened. The layout (group) in use now, its level without
+    // modifiers.
+    XkbDescPtr xkb = XkbGetMap(fl_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (xkb == nullptr)
+        return "";
+    KeySym sym = NoSymbol;
+    const int groups = XkbKeyNumGroups(xkb, xCode);
+    if (groups > 0) {
+        XkbStateRec state{};
+        int group = XkbGetState(fl_display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+        if (group >= groups)
+            group = 0;
+        sym = XkbKeySymEntry(xkb, xCode, 0, group);
+    }
+    XkbFreeKeyboard(xkb, 0, True);
     // Latin-1 key symbols are their own characters; the rest (dead keys,
     // other scripts) keep the US name.
     if (sym < 0x21 || sym > 0xFF || (sym >= 0x7F && sym < 0xA1))

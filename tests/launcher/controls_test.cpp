@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -328,6 +329,30 @@ TEST(ControlsNames, XKeyCodesGiveTheGamesScanCodes)
         if (c.scan != 0)
             EXPECT_EQ(KeyXCodeFromScanCode(c.scan), c.x) << c.x;
     }
+}
+
+// Keys are bound by position; a letter key is named by what the layout
+// prints on it: the key left of S is "A" on a QWERTY keyboard and "Q" on an
+// AZERTY one, whose "A" is where QWERTY has Q.
+TEST_F(ControlsTest, LetterKeysAreNamedAfterTheLayout)
+{
+    ControlsPage page(UiLanguage::English, "key.ini");
+    page.show();
+    Fl::check();
+    const ControlsModel& model = page.Model();
+    ASSERT_EQ(std::system("setxkbmap us"), 0);
+    Fl::check();
+    EXPECT_EQ(model.CodeName(ControlDevice::Keyboard, 0x1E, UiLanguage::English), "A");
+    EXPECT_EQ(model.CodeName(ControlDevice::Keyboard, 0x10, UiLanguage::English), "Q");
+    ASSERT_EQ(std::system("setxkbmap fr"), 0);
+    for (int i = 0; i < 20 && model.CodeName(ControlDevice::Keyboard, 0x10, UiLanguage::English) != "A"; ++i)
+        Fl::wait(0.05);
+    EXPECT_EQ(model.CodeName(ControlDevice::Keyboard, 0x10, UiLanguage::English), "A");
+    EXPECT_EQ(model.CodeName(ControlDevice::Keyboard, 0x1E, UiLanguage::English), "Q");
+    // Keys with words in their names keep them.
+    EXPECT_EQ(model.CodeName(ControlDevice::Keyboard, 0xCB, UiLanguage::English), "Left arrow");
+    std::system("setxkbmap us");
+    page.hide();
 }
 
 TEST(ControlsModes, EveryModeHasAChoiceAndOthersReadNothing)
