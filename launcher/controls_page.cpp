@@ -4,6 +4,8 @@
 
 #include <FL/Fl.H>
 
+#include <cstdio>
+
 #include "launcher_keycode.h"
 #include "launcher_pads.h"
 
@@ -333,7 +335,6 @@ void ControlsPage::ShowPads()
     for (int p = 0; p < 2; ++p) {
         const std::string name = PadName(p);
         PadNames[p]->copy_label(name.empty() ? text.noPad : name.c_str());
-        PadNames[p]->tooltip(nullptr);
         PadNames[p]->redraw();
     }
 }
