@@ -122,9 +122,21 @@ bool PauseAllowed()
 
 bool PauseHandleKey(WPARAM key, LPARAM lParam)
 {
+    const bool repeat = (lParam & (LPARAM{1} << 30)) != 0;
+    if (key == VK_ESCAPE) {
+        // One stray Escape in a stage must not end a run: there it pauses,
+        // and a second press quits. A held Escape's repeats neither pause nor
+        // quit; everywhere else Escape quits at once.
+        if (gamePaused)
+            return repeat;
+        if (!PauseAllowed())
+            return false;
+        if (!repeat)
+            EnterPause();
+        return true;
+    }
     if (key != 'P' && key != VK_PAUSE)
         return false;
-    const bool repeat = (lParam & (LPARAM{1} << 30)) != 0;
     if (repeat)
         return true;
     if (gamePaused)

@@ -1,7 +1,8 @@
 // The player's pause. P or Pause in the stage, or the window losing its focus
 // or being minimised there, holds the game between two of its frames: no scene
 // code runs, the music stops where it is, and the frozen field is shown dimmed
-// with the PAUSE sign. P, or a press and release of button 1, goes on.
+// with the PAUSE sign. P, or a press and release of button 1, goes on. Escape
+// in the stage pauses too, and Escape while paused quits.
 //
 // A pause takes no game frame: the pictures shown meanwhile are presented as
 // pause pictures, which scripted and recorded input do not count, and the
@@ -18,7 +19,9 @@ extern bool gamePaused;
 // Play running, the window present: as a fresh start has it.
 void PauseReset();
 // WM_KEYDOWN: true for the pause keys (P, Pause), which toggle the pause where
-// play can pause and have no other meaning. Repeats of a held key are ignored.
+// play can pause and have no other meaning, and for Escape where play can
+// pause and is not paused: it pauses there. False for Escape while paused or
+// where play cannot pause, so that it quits. Repeats of a held key are ignored.
 bool PauseHandleKey(WPARAM key, LPARAM lParam);
 // WM_ACTIVATE: a window that loses its focus or is minimised pauses play.
 void PauseWindowActivate(WPARAM wParam);

@@ -77,7 +77,7 @@ private:
     bool scripted_ = false;
     InputRecorder recorder_;
     bool recording_ = false;
-    uint8_t frameKeys_ = 0;
+    ScriptKeySet frameKeys_ = 0;
     uint32_t frame_ = 1;
 };
 

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <sstream>
 
-const char* const kScriptKeyNames[kScriptKeys] = {"left", "right", "up", "down", "z", "x", "c", "v"};
-// Arrows, then Z X C V: the default bindings of the four directions and buttons.
-const unsigned char kScriptKeyCodes[kScriptKeys] = {0xCB, 0xCD, 0xC8, 0xD0, 0x2C, 0x2D, 0x2E, 0x2F};
+const char* const kScriptKeyNames[kScriptKeys] = {"left", "right", "up", "down", "z",
+                                                  "x",    "c",     "v",  "return", "space"};
+// Arrows, then Z X C V: the default bindings of the four directions and
+// buttons; then Return and Space, which also press button 1 by default.
+const unsigned char kScriptKeyCodes[kScriptKeys] = {0xCB, 0xCD, 0xC8, 0xD0, 0x2C, 0x2D, 0x2E, 0x2F, 0x1C, 0x39};
 
 namespace {
 
@@ -55,8 +57,8 @@ bool InputScript::Parse(const std::string& text, std::string* error)
                 if (key == kScriptKeyNames[k])
                     found = k;
             if (found < 0)
-                return fail("unknown key \"" + key + "\" (keys: left right up down z x c v)");
-            span.keys |= static_cast<uint8_t>(1u << found);
+                return fail("unknown key \"" + key + "\" (keys: left right up down z x c v return space)");
+            span.keys |= static_cast<ScriptKeySet>(1u << found);
         }
         spans_.push_back(span);
     }
@@ -85,7 +87,7 @@ bool InputScript::Load(const char* path, std::string* error)
     return true;
 }
 
-uint8_t InputScript::KeysAt(uint32_t frame) const
+ScriptKeySet InputScript::KeysAt(uint32_t frame) const
 {
     const auto after = std::upper_bound(changes_.begin(), changes_.end(), frame,
                                         [](uint32_t f, const auto& change) { return f < change.first; });
@@ -121,17 +123,17 @@ void InputScript::IndexChanges()
 
 void InputScript::FillKeyboard(uint32_t frame, unsigned char state[256]) const
 {
-    const uint8_t keys = KeysAt(frame);
+    const ScriptKeySet keys = KeysAt(frame);
     for (int k = 0; k < kScriptKeys; ++k)
         state[kScriptKeyCodes[k]] = (keys >> k) & 1 ? 0x80 : 0;
 }
 
-uint8_t ScriptKeysOfKeyboard(const unsigned char state[256])
+ScriptKeySet ScriptKeysOfKeyboard(const unsigned char state[256])
 {
-    uint8_t keys = 0;
+    ScriptKeySet keys = 0;
     for (int k = 0; k < kScriptKeys; ++k)
         if (state[kScriptKeyCodes[k]] & 0x80)
-            keys |= static_cast<uint8_t>(1u << k);
+            keys |= static_cast<ScriptKeySet>(1u << k);
     return keys;
 }
 
@@ -146,7 +148,7 @@ bool InputRecorder::Open(const char* path)
     return true;
 }
 
-void InputRecorder::Frame(uint32_t frame, uint8_t keys)
+void InputRecorder::Frame(uint32_t frame, ScriptKeySet keys)
 {
     if (file_ == nullptr)
         return;

@@ -2,7 +2,9 @@
 // real game under QUILZOLD_SCRIPT feed the keyboard, and what QUILZOLD_RECORD
 // writes. One span a line, "FROM TO key...": the keys are held during drawn
 // frames FROM to TO inclusive (frame 1 is the first frame the game presents).
-// Keys are left right up down z x c v; '#' starts a comment.
+// Keys are left right up down z x c v return space; '#' starts a comment.
+// Return and Space came later than the others: their bits follow the first
+// eight, so every older script reads and replays as it always did.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +13,16 @@
 #include <vector>
 
 // One bit per key, in the order of kScriptKeyNames.
-constexpr int kScriptKeys = 8;
+constexpr int kScriptKeys = 10;
+// The keys held in one frame, one bit per key.
+using ScriptKeySet = uint16_t;
 extern const char* const kScriptKeyNames[kScriptKeys];
 // The keyboard scan code (DIK) each key stands for.
 extern const unsigned char kScriptKeyCodes[kScriptKeys];
 
 struct ScriptSpan {
     uint32_t from, to;
-    uint8_t keys;
+    ScriptKeySet keys;
 };
 
 class InputScript {
@@ -27,7 +31,7 @@ public:
     bool Parse(const std::string& text, std::string* error);
     bool Load(const char* path, std::string* error);
     // The keys held during drawn frame `frame` (several spans may overlap).
-    uint8_t KeysAt(uint32_t frame) const;
+    ScriptKeySet KeysAt(uint32_t frame) const;
     // Sets the 256-byte keyboard state of a frame: 0x80 for each held key.
     void FillKeyboard(uint32_t frame, unsigned char state[256]) const;
     const std::vector<ScriptSpan>& Spans() const { return spans_; }
@@ -41,7 +45,7 @@ private:
 };
 
 // The keys of a 256-byte keyboard state as script bits.
-uint8_t ScriptKeysOfKeyboard(const unsigned char state[256]);
+ScriptKeySet ScriptKeysOfKeyboard(const unsigned char state[256]);
 
 // Writes the keys held in each drawn frame as spans, one line per run of equal
 // frames, flushed as each span ends so a game cut short keeps what was played.
@@ -49,7 +53,7 @@ class InputRecorder {
 public:
     ~InputRecorder() { Close(); }
     bool Open(const char* path);
-    void Frame(uint32_t frame, uint8_t keys);
+    void Frame(uint32_t frame, ScriptKeySet keys);
     void Close();
 
 private:

@@ -344,3 +344,67 @@ TEST_F(InputTest, KeyboardReadsColumnZeroAndEachControllerItsOwnColumn)
         }
     }
 }
+
+namespace {
+
+// key.ini's first keyboard column as given (up, down, right, left, buttons
+// 1-4), the rest as the defaults.
+std::string KeyIniColumn(const int (&column)[8])
+{
+    std::string t;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 8; ++i)
+            t += "KEY " + std::to_string(c == 0 ? column[i] : 0) + "\n";
+    return t + "PAD 1\nPAD 2\nPAD 3\nPAD 4\nPAD 1\nPAD 2\nPAD 3\nPAD 4\nMODE 0\n";
+}
+
+} // namespace
+
+TEST_F(InputTest, ReturnAndSpacePressButtonOneUnlessKeyIniGivesThemAnotherPart)
+{
+    constexpr int kReturn = 0x1C, kSpace = 0x39;
+    struct Case {
+        const char* what;
+        std::string keyIni; // "" for no file
+        int key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Return, defaults", "", kReturn, Push1 | Hold1},
+        {"Space, defaults", "", kSpace, Push1 | Hold1},
+        {"Return bound to button 2", KeyIniColumn({200, 208, 205, 203, 44, kReturn, 46, 47}), kReturn, Push2 | Hold2},
+        {"Space bound to up", KeyIniColumn({kSpace, 208, 205, 203, 44, 45, 46, 47}), kSpace, Up},
+        {"Space bound to button 4", KeyIniColumn({200, 208, 205, 203, 44, 45, 46, kSpace}), kSpace, Push4 | Hold4},
+        {"Space as button 1 itself", KeyIniColumn({200, 208, 205, 203, kSpace, 45, 46, 47}), kSpace, Push1 | Hold1},
+        // Another key bound elsewhere leaves Return its default part.
+        {"Return with Space bound to button 2", KeyIniColumn({200, 208, 205, 203, 44, kSpace, 46, 47}), kReturn,
+         Push1 | Hold1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::ResetInputAudio();
+        std::remove("key.ini");
+        if (!c.keyIni.empty())
+            WriteFile("key.ini", c.keyIni);
+        Init();
+        fake::PressKey(c.key);
+        EXPECT_EQ(InputRead(0), c.expected);
+        InputRelease();
+    }
+}
+
+TEST_F(InputTest, ReturnSpaceAndZShareButtonOnesEdge)
+{
+    Init();
+    fake::PressKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+    // A second key of the same button while the first is held is no new press.
+    fake::PressKey(0x39);
+    EXPECT_EQ(InputRead(0), Hold1);
+    fake::ReleaseKey(DIK_Z);
+    EXPECT_EQ(InputRead(0), Hold1);
+    fake::ReleaseKey(0x39);
+    EXPECT_EQ(InputRead(0), 0);
+    fake::PressKey(0x1C);
+    EXPECT_EQ(InputRead(0), Push1 | Hold1);
+}

@@ -26,7 +26,7 @@
 
 namespace {
 
-enum class Away { PKey, PauseKey, FocusLost, Minimised };
+enum class Away { PKey, PauseKey, Escape, FocusLost, Minimised };
 enum class Back { None, PKey, Fire, PKeyWithFireHeld };
 
 struct PauseCase {
@@ -45,6 +45,7 @@ const PauseCase kPauses[] = {
     {57, Away::PKey, Back::PKeyWithFireHeld, true},
     {91, Away::FocusLost, Back::Fire, true},
     {269, Away::Minimised, Back::PKey, true},
+    {1500, Away::Escape, Back::Fire, true},
     {5300, Away::PauseKey, Back::Fire, true},
     {12860, Away::PKey, Back::None, false},
 };
@@ -84,6 +85,9 @@ protected:
             break;
         case Away::PauseKey:
             fake::Send(WM_KEYDOWN, VK_PAUSE, 1);
+            break;
+        case Away::Escape:
+            fake::Send(WM_KEYDOWN, VK_ESCAPE, 1);
             break;
         case Away::FocusLost:
         case Away::Minimised:
@@ -200,9 +204,9 @@ TEST_F(PauseTest, RecordedGameWithPausesReplaysToTheReferenceAndTakesNoFrames)
         ASSERT_EQ(trace[i], reference[i]) << "drawn frame " << i + 1;
     EXPECT_EQ(ReadFile("ranking.qzr"), ReadFile(QZ_REPLAY_DIR "/reference_ranking.qzr"));
 
-    // Only the four pauses showed paused pictures.
-    EXPECT_GE(picturesInAll, 4 * 10);
-    EXPECT_LE(picturesInAll, 4 * 12);
+    // Only the five pauses showed paused pictures.
+    EXPECT_GE(picturesInAll, 5 * 10);
+    EXPECT_LE(picturesInAll, 5 * 12);
     for (size_t i = 0; i < std::size(kPauses); ++i) {
         const PauseCase& c = kPauses[i];
         SCOPED_TRACE("pause after frame " + std::to_string(c.afterFrame));
@@ -284,6 +288,70 @@ TEST_F(PauseTest, PausedPictureIsTheFrozenFieldDimmed)
                 ++bright;
         }
     EXPECT_GT(bright, 3000);
+}
+
+// Escape: in a stage it pauses, and only a second press quits, with the
+// designed shutdown (the ranking saved); its key repeats do neither. Outside
+// the stage it quits at once, as designed.
+class EscapeTest : public PauseTest {
+protected:
+    // Escape is pressed after drawn frame escapeAfter (Z in frames 10 and 12
+    // skips the logo and starts a game), its repeat 300 ms later, and Escape
+    // again 300 ms after that.
+    void Run(int escapeAfter, int scene)
+    {
+        constexpr LPARAM kRepeat = LPARAM{1} << 30;
+        std::remove("ranking.qzr");
+        const int result = RunGame(
+            [&](int n) {
+                lastFrame = n;
+                HoldKeys(n == 10 || n == 12 ? std::initializer_list<int>{kKeyZ} : std::initializer_list<int>{});
+                if (n != escapeAfter)
+                    return;
+                ASSERT_EQ(currentScene, scene);
+                const DWORD t0 = fake::Now();
+                escapeAt = t0;
+                fake::At(t0 + 2, [] { fake::Send(WM_KEYDOWN, VK_ESCAPE, 1); });
+                fake::At(t0 + 300, [this] {
+                    pausedAfterFirst = gamePaused;
+                    quitAfterFirst = quitRequested;
+                    fake::Send(WM_KEYDOWN, VK_ESCAPE, 1 | kRepeat);
+                });
+                fake::At(t0 + 600, [this] {
+                    pausedAfterRepeat = gamePaused;
+                    quitAfterRepeat = quitRequested;
+                    fake::Send(WM_KEYDOWN, VK_ESCAPE, 1);
+                });
+            },
+            20000);
+        EXPECT_EQ(result, 0);
+        // The game ends at the last Escape, long before the run's time limit.
+        EXPECT_LT(fake::Now(), escapeAt + 1000);
+        EXPECT_EQ(lastFrame, escapeAfter) << "no frame is drawn after the first Escape";
+        EXPECT_TRUE(FileExists("ranking.qzr")) << "the shutdown saves the ranking";
+    }
+
+    int lastFrame = 0;
+    DWORD escapeAt = 0;
+    bool pausedAfterFirst = false, pausedAfterRepeat = false;
+    int quitAfterFirst = -1, quitAfterRepeat = -1;
+};
+
+TEST_F(EscapeTest, InTheStageItPausesAndASecondPressQuits)
+{
+    Run(40, SceneStage);
+    EXPECT_TRUE(pausedAfterFirst);
+    EXPECT_EQ(quitAfterFirst, 0);
+    EXPECT_TRUE(pausedAfterRepeat) << "a held Escape's repeat neither quits nor goes on";
+    EXPECT_EQ(quitAfterRepeat, 0);
+}
+
+TEST_F(EscapeTest, OnTheTitleItQuitsAtOnce)
+{
+    Run(12, SceneTitle);
+    // The game had ended before the first check was due.
+    EXPECT_FALSE(pausedAfterFirst);
+    EXPECT_EQ(quitAfterFirst, -1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum : uint8_t { L = 1, R = 2, U = 4, D = 8, Z = 16, X = 32, C = 64, V = 128 };
+enum : ScriptKeySet { L = 1, R = 2, U = 4, D = 8, Z = 16, X = 32, C = 64, V = 128, RET = 256, SP = 512 };
 
 TEST(InputScript, SpansHoldTheirKeysForTheirFramesInclusive)
 {
@@ -20,7 +21,7 @@ TEST(InputScript, SpansHoldTheirKeysForTheirFramesInclusive)
     ASSERT_TRUE(s.Parse("# a comment\n\n5 7 z left   # trailing comment\n6 6 up\n\t10 10 x c v right down\r\n",
                         &error))
         << error;
-    const std::pair<uint32_t, uint8_t> frames[] = {
+    const std::pair<uint32_t, ScriptKeySet> frames[] = {
         {1, 0}, {4, 0}, {5, Z | L}, {6, Z | L | U}, {7, Z | L}, {8, 0}, {10, X | C | V | R | D}, {11, 0},
     };
     for (const auto& [frame, keys] : frames)
@@ -92,7 +93,7 @@ TEST(InputScript, BadLinesAreRefusedWithTheirNumber)
 
 TEST(InputScript, RecordingReadsBackFrameByFrame)
 {
-    const uint8_t held[] = {0, 0, Z, Z, Z, 0, L, L | Z, L, 0, 0, R, R, D};
+    const ScriptKeySet held[] = {0, 0, Z, Z, Z, 0, L, L | Z, L, 0, RET, R, R, D, SP | L, SP | L, RET | SP | Z};
     char path[] = "/tmp/qz_script_XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -100,18 +101,43 @@ TEST(InputScript, RecordingReadsBackFrameByFrame)
     {
         InputRecorder rec;
         ASSERT_TRUE(rec.Open(path));
-        for (uint32_t f = 0; f < sizeof held; ++f)
+        for (uint32_t f = 0; f < std::size(held); ++f)
             rec.Frame(f + 1, held[f]);
     }
     InputScript s;
     std::string error;
     ASSERT_TRUE(s.Load(path, &error)) << error;
-    for (uint32_t f = 0; f < sizeof held; ++f)
+    for (uint32_t f = 0; f < std::size(held); ++f)
         EXPECT_EQ(s.KeysAt(f + 1), held[f]) << "frame " << f + 1;
-    EXPECT_EQ(s.KeysAt(sizeof held + 1), 0);
+    EXPECT_EQ(s.KeysAt(std::size(held) + 1), 0);
     // Runs of equal frames become one line each.
-    EXPECT_EQ(s.Spans().size(), 6u);
+    EXPECT_EQ(s.Spans().size(), 9u);
     unlink(path);
+}
+
+TEST(InputScript, ReturnAndSpaceAreKeysOfTheirOwnBesideTheFirstEight)
+{
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.Parse("3 4 return\n4 5 space z\n", &error)) << error;
+    EXPECT_EQ(s.KeysAt(3), RET);
+    EXPECT_EQ(s.KeysAt(4), RET | SP | Z);
+    unsigned char state[256] = {};
+    s.FillKeyboard(4, state);
+    EXPECT_EQ(state[0x1C], 0x80); // Return
+    EXPECT_EQ(state[0x39], 0x80); // Space
+    EXPECT_EQ(state[0x2C], 0x80); // Z
+    EXPECT_EQ(ScriptKeysOfKeyboard(state), RET | SP | Z);
+    // Numpad Enter is a key of its own, which scripts do not name.
+    unsigned char pad[256] = {};
+    pad[0x9C] = 0x80;
+    EXPECT_EQ(ScriptKeysOfKeyboard(pad), 0);
+    // Every older key keeps its bit: a script of them reads as it always did.
+    const char* const older[] = {"left", "right", "up", "down", "z", "x", "c", "v"};
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_TRUE(s.Parse(std::string("1 1 ") + older[k] + "\n", &error)) << error;
+        EXPECT_EQ(s.KeysAt(1), 1u << k) << older[k];
+    }
 }
 
 } // namespace
