@@ -6,6 +6,9 @@
 #include "assets_sprites.hpp"
 #include "assets_text.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 
 static TextStyle Style(const char* family, double size, uint32_t top, uint32_t bottom,
@@ -19,6 +22,29 @@ static TextStyle Style(const char* family, double size, uint32_t top, uint32_t b
   s.shadow = shadow;
   s.embolden = size * 0.03;
   return s;
+}
+
+// The texts of the pictures that carry words beside the title menu's. The
+// Japanese ones are the original; a translation's pictures go to
+// image/<language>/, which the game and the launcher prefer for that language.
+struct ScreenTexts {
+  const char* folder;         // "" for the original, else the language's folder
+  const char* gameOverHint;   // the key that goes on from the game over
+  const char* endingSentence; // under CONGRATULATIONS!
+  const char* settings;       // the launcher's heading under the name
+};
+
+static const ScreenTexts kScreenTexts[] = {
+    {"", "Z / ボタン1", "おめでとう！ 夜空に平和がもどった", "画面設定"},
+    {"en", "Z / button 1", "Well done! Peace is back in the night sky", "Display settings"},
+};
+
+// The folder of a language's pictures, made when missing; "" when it cannot be.
+static std::string ScreenFolder(const std::string& dir, const ScreenTexts& t) {
+  if (t.folder[0] == '\0') return dir;
+  std::string folder = dir + "/" + t.folder;
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return "";
+  return folder;
 }
 
 static void CalmPanel(cairo_t* cr, double x, double y, double w, double h, double alpha) {
@@ -92,7 +118,7 @@ static void Ranking(const std::string& dir, bool& ok) {
 
 // Game over: a rainy dusk, the hero slumped, monsters cheering; the middle band
 // (where the banner grows) is kept quiet.
-static void GameOverPicture(const std::string& dir, bool& ok) {
+static void GameOverPicture(const std::string& dir, const ScreenTexts& t, bool& ok) {
   Canvas c = CanvasNew(640, 480);
   cairo_t* cr = c.cr;
   SceneSky(cr, 640, 480, 41, 0.2);
@@ -123,14 +149,14 @@ static void GameOverPicture(const std::string& dir, bool& ok) {
   // A quiet hint of the key that goes on, low on the ground, out of the
   // banner's band; the scene waits for it without a limit.
   cairo_push_group(cr);
-  TextDraw(cr, "Z / button 1", 320, 462, 0.5, Style("IPAGothic", 13, 0xd8d0ff, 0xa098e0, 2.5));
+  TextDraw(cr, t.gameOverHint, 320, 462, 0.5, Style("IPAGothic", 13, 0xd8d0ff, 0xa098e0, 2.5));
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, 0.75);
   ok &= CanvasSave(c, dir, "end01.png");
 }
 
 // Ending: fireworks over the hills, the hero cheering, the monsters fleeing.
-static void Ending(const std::string& dir, bool& ok) {
+static void Ending(const std::string& dir, const ScreenTexts& t, bool& ok) {
   Canvas c = CanvasNew(640, 480);
   cairo_t* cr = c.cr;
   SceneSky(cr, 640, 480, 51, 0.5);
@@ -152,7 +178,7 @@ static void Ending(const std::string& dir, bool& ok) {
   }
   SceneHills(cr, 640, 480, 420, 23);
   TextDraw(cr, "CONGRATULATIONS!", 320, 180, 0.5, Style("IPAGothic", 44, 0xfffbe0, 0xffa020, 7, 3));
-  TextDraw(cr, "おめでとう！ 夜空に平和がもどった", 320, 232, 0.5,
+  TextDraw(cr, t.endingSentence, 320, 232, 0.5,
            Style("IPAPGothic", 22, 0xffffff, 0xd0c0ff, 4, 2));
   HeroPose p;
   p.armAngle = -1.5;
@@ -191,7 +217,7 @@ static void Logo(const std::string& dir, bool& ok) {
 
 // Launcher background: a soft panel behind the check boxes, hint and buttons
 // (x 50-315, y 100-275); the art stays at the top and on the right.
-static void LauncherBackground(const std::string& dir, bool& ok) {
+static void LauncherBackground(const std::string& dir, const ScreenTexts& t, bool& ok) {
   Canvas c = CanvasNew(400, 300);
   cairo_t* cr = c.cr;
   SceneSky(cr, 400, 300, 61, 0.5);
@@ -199,7 +225,7 @@ static void LauncherBackground(const std::string& dir, bool& ok) {
   SceneHills(cr, 400, 300, 268, 29);
   TextDraw(cr, "クイルフェンゾルダー", 20, 34, 0,
            Style("IPAGothic", 26, 0xfffbe0, 0xffa020, 4, 2));
-  TextDraw(cr, "画面設定", 22, 66, 0, Style("IPAPGothic", 14, 0xffffff, 0xd0c0ff, 3));
+  TextDraw(cr, t.settings, 22, 66, 0, Style("IPAPGothic", 14, 0xffffff, 0xd0c0ff, 3));
   ShapeRoundRect(cr, 38, 88, 290, 198, 12);
   ColourSet(cr, 0xf4f0ff, 0.88);
   cairo_fill_preserve(cr);
@@ -254,10 +280,17 @@ bool AssetsScreens(const std::string& dir) {
   bool ok = true;
   Title(dir, ok);
   Ranking(dir, ok);
-  GameOverPicture(dir, ok);
-  Ending(dir, ok);
+  for (const ScreenTexts& t : kScreenTexts) {
+    const std::string folder = ScreenFolder(dir, t);
+    if (folder.empty()) {
+      ok = false;
+      continue;
+    }
+    GameOverPicture(folder, t, ok);
+    Ending(folder, t, ok);
+    LauncherBackground(folder, t, ok);
+  }
   Logo(dir, ok);
-  LauncherBackground(dir, ok);
   Icons(dir, ok);
   return ok;
 }

@@ -192,6 +192,72 @@ static bool MenuWrite(const std::string& dir) {
   return ok;
 }
 
+// The words of the key hints, the pause sign and the result's labels
+// (help01): cells of 128 x 16, four to a row, each word centred in its cell;
+// the sign fills the 512 x 96 band from y 128. The game puts the names of the
+// bound keys beside the words, so only the words are pictures.
+struct HelpTexts {
+  const char* folder;  // "" for the original, else the language's folder
+  const char* words[13];
+  const char* sign;
+};
+
+static bool HelpWordsWrite(const std::string& dir, const HelpTexts& t) {
+  TextStyle word;
+  word.family = "IPAPGothic";
+  word.size = 12;
+  word.top = 0xffffff;
+  word.bottom = 0xe0dcff;
+  word.outlineWidth = 2.5;
+  word.embolden = 0.3;
+  // The result's labels (cells 11 and 12) in the panel's gold, larger.
+  TextStyle label = word;
+  label.size = 15;
+  label.top = 0xffffff;
+  label.bottom = 0xffd070;
+  label.outlineWidth = 3;
+  TextStyle sign;
+  sign.family = "IPAGothic";
+  sign.size = 80;
+  sign.top = 0xffffff;
+  sign.bottom = 0xd8c8ff;
+  sign.outlineWidth = 5;
+  sign.embolden = 2;
+  Canvas c = CanvasNew(512, 224);
+  for (int i = 0; i < 13; ++i) {
+    const TextStyle& s = i >= 11 ? label : word;
+    if (TextWidth(c.cr, t.words[i], s) > 128 - 4) {
+      std::fprintf(stderr, "hint word too wide: %s\n", t.words[i]);
+      return false;
+    }
+    TextDraw(c.cr, t.words[i], (i % 4) * 128 + 64, (i / 4) * 16 + 8, 0.5, s);
+  }
+  TextDraw(c.cr, t.sign, 256, 128 + 48, 0.5, sign);
+  std::string folder = dir;
+  if (t.folder[0] != '\0') {
+    folder += std::string("/") + t.folder;
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return CanvasSave(c, folder, "help01.png");
+}
+
+// In the order of the game's HelpWord.
+static bool HelpWrite(const std::string& dir) {
+  static const HelpTexts kHelp[] = {
+      {"",
+       {"決定", "移動", "ポーズ", "全画面", "終了", "投げる", "つづける", "順位", "スコア", "面",
+        "ステージ", "スコア", "ステージ"},
+       "ポーズ"},
+      {"en",
+       {"choose", "move", "pause", "full screen", "quit", "throw", "play on", "place", "score",
+        "stage", "stage", "Score", "Stage"},
+       "PAUSE"},
+  };
+  bool ok = true;
+  for (const HelpTexts& t : kHelp) ok &= HelpWordsWrite(dir, t);
+  return ok;
+}
+
 bool AssetsText(const std::string& dir) {
   const FontSheet fonts[] = {
       {"font0001.png", 32, 223, 10, 20, 16, FontStyle(16, 0xffffff, 0xdde4ff, 2)},
@@ -205,5 +271,6 @@ bool AssetsText(const std::string& dir) {
   };
   bool ok = true;
   for (const FontSheet& f : fonts) ok &= FontWrite(dir, f);
+  ok &= HelpWrite(dir);
   return MenuWrite(dir) && ok;
 }

@@ -15,9 +15,6 @@ constexpr int kAxisThreshold = 500;
 // A controller that keeps answering "input lost" must not hang a frame.
 constexpr int kReacquireTries = 3;
 constexpr DWORD kCooperation = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
-// Return and Space are the keys a newcomer tries first to choose and to throw:
-// they press button 1 beside its own key unless key.ini gives them a part.
-constexpr int kExtraButton1Keys[] = {0x1C, 0x39}; // scan codes of Return and Space
 
 IDirectInput8* keyboardInput;
 IDirectInputDevice8* keyboard;
@@ -117,18 +114,6 @@ int ButtonBits(const bool down[4], BYTE latch[4][2], int set)
     return bits;
 }
 
-// Whether a key is free to add to button 1: no binding of the column names it.
-// (When button 1's own binding names it, it presses button 1 anyway.)
-bool KeyUnbound(const KeyConfig& c, int column, int code)
-{
-    const int bound[] = {c.up[column],   c.down[column], c.left[column], c.right[column],
-                         c.key2[column], c.key3[column], c.key4[column]};
-    for (int b : bound)
-        if (b == code)
-            return false;
-    return true;
-}
-
 void ReadPollLost(IDirectInputDevice8* device)
 {
     if (SUCCEEDED(device->Poll()))
@@ -139,6 +124,20 @@ void ReadPollLost(IDirectInputDevice8* device)
 }
 
 } // namespace
+
+// Return and Space are the keys a newcomer tries first to choose and to throw.
+const int kExtraButton1Keys[kExtraButton1KeyCount] = {0x1C, 0x39}; // scan codes of Return and Space
+
+bool InputExtraButton1KeyFree(int column, int code)
+{
+    const KeyConfig& c = keyConfig;
+    const int bound[] = {c.up[column],   c.down[column], c.left[column], c.right[column],
+                         c.key2[column], c.key3[column], c.key4[column]};
+    for (int b : bound)
+        if (b == code)
+            return false;
+    return true;
+}
 
 void InputInit(HWND hwnd)
 {
@@ -194,7 +193,7 @@ int KeyboardRead(int column, int set)
         bits |= Right;
     bool button1 = isDown(c.key1[column]);
     for (int code : kExtraButton1Keys)
-        button1 = button1 || (isDown(code) && KeyUnbound(c, column, code));
+        button1 = button1 || (isDown(code) && InputExtraButton1KeyFree(column, code));
     const bool buttons[4] = {button1, isDown(c.key2[column]), isDown(c.key3[column]), isDown(c.key4[column])};
     return bits | ButtonBits(buttons, keyboardLatch, set);
 }

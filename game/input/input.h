@@ -48,6 +48,13 @@ KeyConfig KeyConfigDefaults();
 // (0-255) or the button array (0-127), keeps what cfg had.
 void KeyConfigRead(const char* fileName, KeyConfig* cfg);
 
+// Return and Space press button 1 beside its own key, each where key.ini
+// gives it no other part in the keyboard's column (when button 1's own
+// binding names it, it presses button 1 anyway).
+constexpr int kExtraButton1KeyCount = 2;
+extern const int kExtraButton1Keys[kExtraButton1KeyCount];
+bool InputExtraButton1KeyFree(int column, int code);
+
 void InputInit(HWND hwnd);
 // The word of input set 0 or 1 under the configured mode.
 int InputRead(int set);

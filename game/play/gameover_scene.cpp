@@ -2,8 +2,12 @@
 // the player presses button 1.
 #include "play/gameover_scene.h"
 
+#include <cstdio>
+
+#include "gfx/bitmap_font.h"
 #include "input/input.h"
 #include "play/game_state.h"
+#include "play/key_help.h"
 #include "play/ranking.h"
 #include "play/sound_cue.h"
 #include "render/large_image.h"
@@ -12,6 +16,24 @@
 #include "sound/music.h"
 
 unsigned gameOverFrame;
+
+namespace {
+
+// The game's result under the banner's band, in the side panel's digits, also
+// when it does not enter the ranking.
+void DrawResult()
+{
+    constexpr D3DCOLOR kColour = 0xFFFFFFFF;
+    char text[16];
+    KeyHelpDrawWord(HelpResultScore, 187, 304, kColour);
+    snprintf(text, sizeof text, "%08d", static_cast<int>(gameState.score));
+    BitmapFontDraw(2, 221, 300, kColour, text);
+    KeyHelpDrawWord(HelpResultStage, 397, 304, kColour);
+    snprintf(text, sizeof text, "%03d", gameState.level);
+    BitmapFontDraw(2, 437, 300, kColour, text);
+}
+
+} // namespace
 
 void GameOverInit()
 {
@@ -43,6 +65,7 @@ void GameOverFrame()
         const float s = 1.0f - static_cast<float>(gameOverFrame - 210) / 30.0f;
         DrawLargeImageTransformed(8, 576 - 512 * s, 0, s, 1.0f, 0xFFFFFFFF, BlendAlpha);
     }
+    DrawResult();
 }
 
 void GameOverEnd()

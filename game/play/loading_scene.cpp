@@ -6,6 +6,7 @@
 #include "gfx/bitmap_font.h"
 #include "image_prefetch.h"
 #include "play/game_state.h"
+#include "play/key_help.h"
 #include "play/logo_scene.h"
 #include "play/ranking.h"
 #include "render/image_pool.h"
@@ -42,6 +43,7 @@ const ImageLoad kPoolImages[] = {
     {2, "image\\gyu_tao.png"},      {4, "image\\gyu_zan.png"},      {5, "image\\qlf_h01.png"},
     {6, "image\\qlf_m01.png"},      {7, "image\\hit01.png"},        {8, "image\\tama_01.png"},
     {9, "image\\tama_02.png"},      {10, "image\\menu01.png"},      {11, "image\\menu02.png"},
+    {kHelpImage, kHelpPicture},
 };
 
 const ImageLoad kLargeImages[] = {

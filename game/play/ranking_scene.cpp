@@ -7,6 +7,7 @@
 
 #include "gfx/bitmap_font.h"
 #include "input/input.h"
+#include "play/key_help.h"
 #include "play/sound_cue.h"
 #include "render/large_image.h"
 #include "render/quad.h"
@@ -32,6 +33,14 @@ void RankingFrame()
         RequestScene(SceneTitle, -1);
     }
     DrawLargeImage(1, 0, 0);
+    // Each column's headings name its place, score and stage. They go under
+    // the columns: above them the subtitle sits between the two.
+    for (int column = 0; column < 2; ++column) {
+        const float x = static_cast<float>(288 * column + 52);
+        KeyHelpDrawWord(HelpPlace, x + 16, 426, 0xE0FFFFFF);
+        KeyHelpDrawWord(HelpScore, x + 112, 426, 0xE0FFFFFF);
+        KeyHelpDrawWord(HelpStageShort, x + 216, 426, 0xE0FFFFFF);
+    }
     for (int i = 0; i < kRankingEntries; ++i) {
         const int column = i / 10, line = i % 10;
         // Every line swings by up to 4 pixels, each a little behind the one above.

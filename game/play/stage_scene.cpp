@@ -8,8 +8,10 @@
 #include "effects/particles.h"
 #include "gfx/bitmap_font.h"
 #include "input/input.h"
+#include "input/key_names.h"
 #include "play/enemies.h"
 #include "play/game_state.h"
+#include "play/key_help.h"
 #include "play/player.h"
 #include "play/random.h"
 #include "render/image_pool.h"
@@ -31,6 +33,10 @@ namespace {
 constexpr int kMissWait = 90;
 constexpr unsigned kClearFrames = 120;
 constexpr int kLastStage = 15;
+// The first stage of a game names its keys for its first seconds, fading out
+// over the last of them.
+constexpr unsigned kHintFrames = 240;
+constexpr unsigned kHintFadeFrames = 60;
 
 void PlayStep(int input)
 {
@@ -122,6 +128,22 @@ void DrawSidePanel(unsigned f)
     BitmapFontDraw(6, 610, 464, 0xFFFFFFFF, text);
 }
 
+// Low in the field, between the monsters' block and the player, while the
+// block is still far from it; part of the field, so a pause's frozen picture
+// shows it too (below the pause sign's band).
+void DrawFirstStageHint()
+{
+    if (currentScene != SceneStage || gameState.level != 1 || stageFrame > kHintFrames)
+        return;
+    const unsigned left = kHintFrames - stageFrame;
+    const unsigned alpha = left >= kHintFadeFrames ? 0xC0 : 0xC0 * left / kHintFadeFrames;
+    char move[40], fire[48];
+    KeyNamesLeftRight(move, sizeof move);
+    KeyNamesButton1(fire, sizeof fire);
+    const KeyHelpItem items[] = {{move, HelpMove}, {fire, HelpThrow}, {"P/Esc", HelpPause}};
+    KeyHelpDrawLine(items, 3, 265, 334, (static_cast<D3DCOLOR>(alpha) << 24) | 0xFFFFFF);
+}
+
 } // namespace
 
 void StageDrawField(unsigned f)
@@ -142,6 +164,7 @@ void StageDrawField(unsigned f)
     DrawLargeImageTransformed(6, 0, 0, 1.0f, 1.0f, 0xFF909090, BlendAdd);
     FloatingTextDrawAll();
     DrawSidePanel(f);
+    DrawFirstStageHint();
 }
 
 void StageInit()

@@ -3,7 +3,9 @@
 #include "play/title_scene.h"
 
 #include "input/input.h"
+#include "input/key_names.h"
 #include "play/game_state.h"
+#include "play/key_help.h"
 #include "play/sound_cue.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
@@ -44,6 +46,19 @@ void ChooseMenuItem()
     default:
         break;
     }
+}
+
+// A quiet line under the menu naming the keys that act here, from the
+// bindings in force; right of the hero and above the maker's name.
+void DrawKeyLine()
+{
+    char choose[48], move[40];
+    KeyNamesButton1(choose, sizeof choose);
+    KeyNamesUpDown(move, sizeof move);
+    const KeyHelpItem items[] = {
+        {choose, HelpChoose}, {move, HelpMove}, {"P", HelpPause}, {"F4", HelpFullScreen}, {"Esc", HelpQuit},
+    };
+    KeyHelpDrawLine(items, 5, 384, 392, 0xC0FFFFFF);
 }
 
 } // namespace
@@ -92,6 +107,7 @@ void TitleFrame()
     for (int i = 0; i < kMenuItems; ++i)
         DrawImageCell(10, 208, kMenuY[i], 256, 20, 0, kMenuRow[i], 0xFFFFFFFF, BlendAlpha);
     DrawImageCell(11, 348, 336, 256, 20, 0, gameState.showHitBox, 0xFFFFFFFF, BlendAlpha);
+    DrawKeyLine();
 }
 
 void TitleEnd()

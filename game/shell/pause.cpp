@@ -5,7 +5,9 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/graphic.h"
 #include "input/input.h"
+#include "input/key_names.h"
 #include "pause_picture.h"
+#include "play/key_help.h"
 #include "play/stage_scene.h"
 #include "render/quad.h"
 #include "shell/frame.h"
@@ -20,9 +22,6 @@ namespace {
 // window resized or switched to full screen meanwhile shows it at its new size
 // without a game-speed redraw loop burning a core.
 constexpr uint32_t kPictureIntervalMs = 200;
-// The letters of the sign come from the font with capitals, drawn large.
-constexpr int kSignFont = 5;
-constexpr float kSignScale = 4.0f;
 
 bool windowAway;
 bool pictureWanted;
@@ -62,23 +61,18 @@ void DrawFrozenScene()
         StageClearDraw();
 }
 
-void DrawCentred(int font, float y, float scale, D3DCOLOR colour, const char* text)
-{
-    int length = 0;
-    while (text[length] != '\0')
-        ++length;
-    const float width = static_cast<float>(bitmapFonts[font].width * length) * scale;
-    BitmapFontDrawScaled(font, (640.0f - width) / 2.0f, y, scale, colour, text);
-}
-
 void DrawPauseSign()
 {
     FillScreenRect(0, 0, 640, 480, 0x90000000, BlendAlpha);
     FillScreenRect(0, 168, 640, 320, 0xB0000000, BlendAlpha);
     FillScreenRect(0, 166, 640, 168, 0xFFFFFFFF, BlendAlpha);
     FillScreenRect(0, 320, 640, 322, 0xFFFFFFFF, BlendAlpha);
-    DrawCentred(kSignFont, 180, kSignScale, 0xFFFFFFFF, "PAUSE");
-    DrawCentred(kSignFont, 286, 1.0f, 0xFFFFE070, "P or Z: play on    Esc: quit");
+    // The sign and the keys that go on and quit, in the player's language.
+    KeyHelpDrawPauseSign(170, 0xFFFFFFFF);
+    char playOn[56] = "P/";
+    KeyNamesButton1(playOn + 2, sizeof playOn - 2);
+    const KeyHelpItem items[] = {{playOn, HelpPlayOn}, {"Esc", HelpQuit}};
+    KeyHelpDrawLine(items, 2, 320, 268, 0xFFFFE070);
 }
 
 void ShowPausedPicture()

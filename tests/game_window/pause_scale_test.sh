@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real game under a window manager (openbox) on a private Xvfb screen: the
-# pause (P, minimising, going on with P or button 1) freezes the picture; a
+# pause (P, minimising, going on with P or button 1; Escape, where a second
+# Escape quits) freezes the picture; a
 # window resized to 1280x960 shows the picture at exactly twice its size; F4
 # and back returns the window to its place and size; options.ini chooses the
 # starting size and smooth scaling. On the CPU drawing path and on the GL path.
@@ -127,9 +128,21 @@ run() {
   for _ in $(seq 10); do sleep 0.5; after=$(placement); [ "$after" = "$before" ] && break; done
   check "$path: F4 and back: the place and size it had" "$([ "$after" = "$before" ]; echo $?)" "($before -> $after)"
 
+  # Escape in the stage pauses: the picture freezes and the game goes on
+  # running. A second Escape quits, with the designed shutdown's save.
+  press Escape
+  sleep 0.5
+  shot "$path-escape-paused-1"
+  sleep 1.5
+  shot "$path-escape-paused-2"
+  check "$path: Escape in the stage pauses (1.5 s apart, identical)" \
+    "$(same "$path-escape-paused-1" "$path-escape-paused-2"; echo $?)"
+  check "$path: ... and does not quit" "$(kill -0 "$pid" 2>/dev/null; echo $?)"
+  rm -f ranking.qzr
   press Escape
   wait_exit 5
-  check "$path: Escape ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+  check "$path: a second Escape ends with exit code 0" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+  check "$path: ... and saves the ranking" "$([ "$(stat -c %s ranking.qzr 2>/dev/null)" = 336 ]; echo $?)"
 }
 
 run cpu

@@ -111,7 +111,8 @@ key F8
 wait_for_shot "$artefacts/stage_clear.png" 1800
 check "the scripted game reaches the stage clear" "$([ -s "$artefacts/stage_clear.png" ]; echo $?)"
 check "the busy stage was pictured" "$([ -s "$artefacts/stage.png" ]; echo $?)"
-key Escape
+# The script plays on in a stage: Escape pauses there, a second quits.
+key Escape Escape
 wait_exit 5
 check "error.log of a first start holds only its message" \
   "$([ "$(cat error.log)" = "Ranking Data Error!" ]; echo $?)" "($(head -c 300 error.log))"

@@ -25,7 +25,8 @@ xdotool key --window "$wid" F8
 wait_for_shot "$last" 7200
 sleep 0.5
 check "the scripted game reaches its last golden frame" "$([ -s "$last" ]; echo $?)"
-xdotool key --window "$wid" Escape 2>/dev/null
+# The last golden frame is in a stage: Escape pauses there, a second quits.
+xdotool key --window "$wid" --delay 150 Escape Escape 2>/dev/null
 wait_exit 5
 "$shots" check "$out"
 check "the CPU path draws the golden frames" $?
