@@ -2,7 +2,10 @@
 #include "form1.h"
 
 #include <FL/Fl.H>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 
 #include "controls_page.h"
 #include "disp_ini.h"
@@ -132,20 +135,87 @@ Fl_Choice* FormChoice(int x, int y, int w, const char* const* items, int count)
     return choice;
 }
 
-Fl_Value_Slider* FormVolumeSlider(int x, int y, const char* caption)
+// A volume's number box: typing sets its slider (clamped to 0-100), Up and
+// Down step it by 5 as the slider's arrow keys do, and leaving the box shows
+// the slider's value again (after an empty or cut-short entry).
+class VolumeNumber : public Fl_Int_Input {
+public:
+    VolumeNumber(int x, int y, int w, int h) : Fl_Int_Input(x, y, w, h) {}
+    Fl_Slider* slider = nullptr;
+
+    void Show()
+    {
+        char text[8];
+        snprintf(text, sizeof text, "%d", static_cast<int>(slider->value() + 0.5));
+        value(text);
+    }
+
+    void Typed()
+    {
+        const char* text = value();
+        if (text[0] == '\0' || text[0] == '-')
+            return;
+        int v = std::atoi(text);
+        if (v > 100) {
+            v = 100;
+            value("100");
+        }
+        slider->value(v);
+    }
+
+    int handle(int event) override
+    {
+        if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
+            slider->value(slider->clamp(slider->increment(slider->value(), Fl::event_key() == FL_Up ? 1 : -1)));
+            Show();
+            return 1;
+        }
+        if (event == FL_UNFOCUS)
+            Show();
+        return Fl_Int_Input::handle(event);
+    }
+};
+
+void FormVolumeNumberCb(Fl_Widget* w, void*)
 {
-    Fl_Value_Slider* slider = new Fl_Value_Slider(x, y, 76, 18);
+    static_cast<VolumeNumber*>(w)->Typed();
+}
+
+void FormVolumeSliderCb(Fl_Widget*, void* number)
+{
+    static_cast<VolumeNumber*>(number)->Show();
+}
+
+// A volume's slider (80 pixels: 4 for each step of 5) under its caption row,
+// and the number box at the row's right end.
+Fl_Slider* FormVolumeSlider(int x, int y, const char* caption, Fl_Int_Input** numberOut)
+{
+    VolumeNumber* number = new VolumeNumber(x + 46, y - 2, 34, 18);
+    number->textsize(11);
+    number->maximum_size(3);
+    number->when(FL_WHEN_CHANGED);
+    number->callback(FormVolumeNumberCb);
+    number->copy_label(caption);
+    number->labeltype(FL_NO_LABEL);
+    Fl_Slider* slider = new Fl_Slider(x, y + 18, 80, 16);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->bounds(0, 100);
     slider->step(5);
-    slider->precision(0);
-    slider->textsize(11);
     slider->color(kColorBtnFace);
     // The caption above names the slider for screen readers too.
     slider->copy_label(caption);
     slider->align(FL_ALIGN_TOP_LEFT);
     slider->labeltype(FL_NO_LABEL);
+    slider->callback(FormVolumeSliderCb, number);
+    number->slider = slider;
+    *numberOut = number;
     return slider;
+}
+
+// After the slider's value was set from the file.
+void FormVolumeShow(Fl_Int_Input* number)
+{
+    static_cast<VolumeNumber*>(number)->Show();
 }
 
 LauncherButton* FormButton(int x, int y, const char* caption, Fl_Callback* cb, void* form)
@@ -177,7 +247,7 @@ TForm1::TForm1(UiLanguage language)
     CreateOptionControls(language);
     CreateControlsButton(language);
     end();
-    LoadPictures();
+    LoadPictures(language);
     FormCreate();
 }
 
@@ -225,10 +295,10 @@ void TForm1::CreateOptionControls(UiLanguage language)
     SizeLabel = FormCaption(48, 174, 70, 20, text.size);
     SizeChoice = FormChoice(118, 174, 108, text.sizes, 4);
     SmoothChoice = FormChoice(230, 174, 90, text.scalings, 2);
-    MusicLabel = FormCaption(246, 198, 78, 14, text.music);
-    MusicVolume = FormVolumeSlider(248, 213, text.music);
-    EffectsLabel = FormCaption(246, 238, 78, 14, text.effects);
-    EffectsVolume = FormVolumeSlider(248, 253, text.effects);
+    MusicLabel = FormCaption(246, 198, 44, 14, text.music);
+    MusicVolume = FormVolumeSlider(246, 198, text.music, &MusicNumber);
+    EffectsLabel = FormCaption(246, 238, 44, 14, text.effects);
+    EffectsVolume = FormVolumeSlider(246, 238, text.effects, &EffectsNumber);
 }
 
 // Beside the first check box, last in tab order. The page is a window of its
@@ -246,9 +316,14 @@ void TForm1::CreateControlsButton(UiLanguage language)
     }, this);
 }
 
-void TForm1::LoadPictures()
+void TForm1::LoadPictures(UiLanguage language)
 {
-    background = new Fl_PNG_Image(kFormBackgroundPath);
+    // The heading in the picture is in the player's language where the
+    // language has its own picture.
+    const std::string own = std::string("image/") + UiLanguageCode(language) + "/launcher_bg.png";
+    struct stat st;
+    const bool hasOwn = stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    background = new Fl_PNG_Image(hasOwn ? own.c_str() : kFormBackgroundPath);
     if (background->fail()) {
         delete background;
         background = nullptr;
@@ -280,6 +355,8 @@ void TForm1::FormCreate()
     SmoothChoice->value(options.smooth);
     MusicVolume->value(options.musicVolume);
     EffectsVolume->value(options.effectsVolume);
+    FormVolumeShow(MusicNumber);
+    FormVolumeShow(EffectsNumber);
 }
 
 void TForm1::FormDestroy()
@@ -291,7 +368,10 @@ void TForm1::WriteSettings()
 {
     // A file that cannot be written loses the settings and nothing else.
     DispIniWrite(kDispIniName, CheckBox1->value() != 0, CheckBox2->value() != 0);
+    // What the form does not show (the game's hit-box choice) is written back
+    // as the file has it now: the game may have changed it meanwhile.
     Options options;
+    OptionsRead(kOptionsIniName, &options);
     const int size = SizeChoice->value();
     options.windowScale = size == 3 ? 0 : size + 1;
     options.smooth = SmoothChoice->value() == 1 ? 1 : 0;

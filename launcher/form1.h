@@ -9,13 +9,15 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_PNG_Image.H>
-#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Slider.H>
 
 #include "launcher_button.h"
 #include "ui_language.h"
 
 // Pictures, relative to the working directory. Either may be missing: the form
-// then has a plain background and the toolkit's default icon.
+// then has a plain background and the toolkit's default icon. A language's own
+// background (image/<language>/launcher_bg.png) is preferred where it exists.
 extern const char* const kFormBackgroundPath;
 extern const char* const kFormIconPath;
 
@@ -43,10 +45,14 @@ public:
     Fl_Box* SizeLabel = nullptr;
     Fl_Choice* SizeChoice = nullptr;       // 1x, 2x, 3x, fit the screen
     Fl_Choice* SmoothChoice = nullptr;     // sharp, smooth
+    // Each volume: a slider (0-100, the arrow keys step by 5) and a number box
+    // beside its caption that takes typing; each follows the other.
     Fl_Box* MusicLabel = nullptr;
-    Fl_Value_Slider* MusicVolume = nullptr;
+    Fl_Int_Input* MusicNumber = nullptr;
+    Fl_Slider* MusicVolume = nullptr;
     Fl_Box* EffectsLabel = nullptr;
-    Fl_Value_Slider* EffectsVolume = nullptr;
+    Fl_Int_Input* EffectsNumber = nullptr;
+    Fl_Slider* EffectsVolume = nullptr;
     // Opens the controls page (keys and controllers, key.ini).
     LauncherButton* ControlsButton = nullptr;
 
@@ -62,7 +68,7 @@ private:
     void CreateControls(UiLanguage language);
     void CreateOptionControls(UiLanguage language);
     void CreateControlsButton(UiLanguage language);
-    void LoadPictures();
+    void LoadPictures(UiLanguage language);
     void WriteSettings();
 
     Fl_PNG_Image* background = nullptr;

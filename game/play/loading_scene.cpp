@@ -5,6 +5,7 @@
 
 #include "gfx/bitmap_font.h"
 #include "image_prefetch.h"
+#include "player_options.h"
 #include "play/game_state.h"
 #include "play/key_help.h"
 #include "play/logo_scene.h"
@@ -79,6 +80,8 @@ void LoadingInit()
         LoadLargeImage(load.slot, load.file);
     ResetAll();
     gameState.hiScore = rankingTable.entries[0].score;
+    // The hit box shows as the player last chose, in an earlier run too.
+    gameState.showHitBox = PlayerOptionHitBox() ? 1 : 0;
 }
 
 void LoadingFrame()

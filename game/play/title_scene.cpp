@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "input/key_names.h"
 #include "play/game_state.h"
+#include "player_options.h"
 #include "play/key_help.h"
 #include "play/sound_cue.h"
 #include "render/image_pool.h"
@@ -39,6 +40,7 @@ void ChooseMenuItem()
     case 2:
         SoundCue("sound\\push.wav");
         gameState.showHitBox = gameState.showHitBox ? 0 : 1;
+        PlayerOptionSetHitBox(gameState.showHitBox != 0);
         break;
     case 3:
         quitRequested = 1;

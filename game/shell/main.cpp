@@ -13,6 +13,7 @@
 #include "play/game_state.h"
 #include "play/loading_scene.h"
 #include "play/ranking.h"
+#include "player_options.h"
 #include "render/image_pool.h"
 #include "render/large_image.h"
 #include "render/quad.h"
@@ -54,6 +55,7 @@ void ApplyGlobalKey(WPARAM key)
         break;
     case VK_F3:
         gameState.showHitBox = gameState.showHitBox ? 0 : 1;
+        PlayerOptionSetHitBox(gameState.showHitBox != 0);
         break;
     case VK_F4:
         GraphicSetFullscreen(!graphic.isFullscreen);

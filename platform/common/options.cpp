@@ -9,20 +9,22 @@ const char* const kOptionsIniName = "options.ini";
 
 namespace {
 
-// Four short lines; anything much longer is not a file we wrote.
+// Five short lines; anything much longer is not a file we wrote.
 const unsigned long kMaxFileBytes = 1024;
 
 struct OptionsKey {
     const char* name;
     int Options::*field;
     int low, high;
+    bool required; // false: a later addition, which older files lack
 };
 
 const OptionsKey kKeys[] = {
-    {"WINDOWSCALE", &Options::windowScale, 0, 3},
-    {"SMOOTH", &Options::smooth, 0, 1},
-    {"MUSICVOLUME", &Options::musicVolume, 0, 100},
-    {"SEVOLUME", &Options::effectsVolume, 0, 100},
+    {"WINDOWSCALE", &Options::windowScale, 0, 3, true},
+    {"SMOOTH", &Options::smooth, 0, 1, true},
+    {"MUSICVOLUME", &Options::musicVolume, 0, 100, true},
+    {"SEVOLUME", &Options::effectsVolume, 0, 100, true},
+    {"HITBOX", &Options::hitBox, 0, 1, false},
 };
 const int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -97,7 +99,7 @@ bool OptionsParse(const char* text, unsigned long length, Options* out)
         p = lineEnd < end ? lineEnd + 1 : end;
     }
     for (int k = 0; k < kKeyCount; ++k) {
-        if (!seen[k]) {
+        if (!seen[k] && kKeys[k].required) {
             *out = Options();
             return false;
         }
@@ -130,6 +132,8 @@ int OptionsWrite(const char* path, const Options& options)
     for (const OptionsKey& key : kKeys) {
         int v = options.*key.field;
         v = v < key.low ? key.low : (v > key.high ? key.high : v);
+        if (!key.required && v == 0)
+            continue;
         std::fprintf(f, "%s\t%d\n", key.name, v);
     }
     return std::fclose(f) == 0 ? 0 : 1;

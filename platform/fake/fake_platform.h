@@ -76,6 +76,9 @@ struct Config {
     // Called with every call line as it is recorded: where a test looks at
     // what else has happened by then (a file written, a state changed).
     std::function<void(const std::string&)> onCall;
+    // The hit-box choice as the real backends keep it between runs
+    // (PlayerOptionHitBox): here in memory, so no test writes options.ini.
+    bool hitBoxOption = false;
 };
 
 // One DrawPrimitiveUP as the device saw it: the vertices of the format 0x144

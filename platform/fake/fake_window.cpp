@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "player_options.h"
 #include "winpath.h"
 
 namespace fake {
@@ -54,6 +55,13 @@ void Reset()
 }
 
 Config& config() { return state().config; }
+
+} // namespace fake
+
+bool PlayerOptionHitBox() { return fake::state().config.hitBoxOption; }
+void PlayerOptionSetHitBox(bool on) { fake::state().config.hitBoxOption = on; }
+
+namespace fake {
 DWORD Now() { return state().now; }
 void SetNow(DWORD ms) { state().now = ms; }
 void Advance(DWORD ms) { state().now += ms; }

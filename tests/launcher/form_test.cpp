@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <FL/Fl.H>
 
 #include "form1.h"
 #include "test_files.h"
@@ -89,6 +92,26 @@ TEST_F(FormTest, MissingPicturesLeaveAPlainForm)
     EXPECT_EQ(again->Image1->image(), nullptr);
 }
 
+// The heading in the picture follows the language: a language's own picture
+// is taken where it exists, the original elsewhere.
+TEST_F(FormTest, TakesTheLanguagesOwnBackgroundWhereThereIsOne)
+{
+    ASSERT_EQ(mkdir("image", 0755), 0);
+    ASSERT_EQ(mkdir("image/en", 0755), 0);
+    ASSERT_TRUE(TestWritePng(kFormBackgroundPath, 400, 300));
+    ASSERT_TRUE(TestWritePng("image/en/launcher_bg.png", 400, 299));
+    const struct {
+        UiLanguage language;
+        int height;
+    } cases[] = {{UiLanguage::English, 299}, {UiLanguage::Japanese, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(UiLanguageCode(c.language));
+        std::unique_ptr<TForm1> form(new TForm1(c.language));
+        ASSERT_NE(form->Image1->image(), nullptr);
+        EXPECT_EQ(form->Image1->image()->h(), c.height);
+    }
+}
+
 TEST_F(FormTest, LoadsTheBackgroundPicture)
 {
     ASSERT_EQ(mkdir("image", 0755), 0);
@@ -158,6 +181,9 @@ TEST_P(FormOptionsTest, ShowsTheSettingsOrTheDefaults)
     EXPECT_EQ(form->SmoothChoice->value(), c.smoothItem);
     EXPECT_EQ(form->MusicVolume->value(), c.music);
     EXPECT_EQ(form->EffectsVolume->value(), c.effects);
+    // The number boxes show the same.
+    EXPECT_EQ(std::atoi(form->MusicNumber->value()), c.music);
+    EXPECT_EQ(std::atoi(form->EffectsNumber->value()), c.effects);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,6 +209,64 @@ TEST_F(FormTest, DestroyingTheFormWritesTheSettingsBesideDispIni)
     EXPECT_EQ(TestReadFile("options.ini"), "WINDOWSCALE\t0\nSMOOTH\t1\nMUSICVOLUME\t0\nSEVOLUME\t45\n");
 }
 
+// The number box takes typing (clamped to 100) and sets the slider, which the
+// file then gets; Up and Down in the box and the slider's arrow keys step by 5;
+// a box left empty shows the slider's value again.
+TEST_F(FormTest, VolumesTakeTypingAndStepByFive)
+{
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::English));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double music;
+        const char* shown;
+    };
+    auto type = [&](const char* text) {
+        form->MusicNumber->value(text);
+        form->MusicNumber->do_callback();
+    };
+    auto key = [&](Fl_Widget* w, int keysym) {
+        Fl::e_keysym = keysym;
+        w->handle(FL_KEYBOARD);
+    };
+    const Step steps[] = {
+        {"typed 37", [&] { type("37"); }, 37, "37"},
+        {"Up in the box", [&] { key(form->MusicNumber, FL_Up); }, 40, "40"},
+        {"Down in the box", [&] { key(form->MusicNumber, FL_Down); }, 35, "35"},
+        {"typed 250", [&] { type("250"); }, 100, "100"},
+        {"Up at the top", [&] { key(form->MusicNumber, FL_Up); }, 100, "100"},
+        {"Left on the slider", [&] { key(form->MusicVolume, FL_Left); }, 95, "95"},
+        {"typed 0", [&] { type("0"); }, 0, "0"},
+        {"Down at the bottom", [&] { key(form->MusicNumber, FL_Down); }, 0, "0"},
+        {"Right on the slider", [&] { key(form->MusicVolume, FL_Right); }, 5, "5"},
+        {"typed 63", [&] { type("63"); }, 63, "63"},
+        {"emptied", [&] { type(""); }, 63, ""},
+        {"left empty", [&] { form->MusicNumber->handle(FL_UNFOCUS); }, 63, "63"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(form->MusicVolume->value(), s.music);
+        EXPECT_STREQ(form->MusicNumber->value(), s.shown);
+    }
+    EXPECT_EQ(form->EffectsVolume->value(), 100) << "the other volume is left alone";
+    form.reset();
+    EXPECT_EQ(TestReadFile("options.ini"), "WINDOWSCALE\t1\nSMOOTH\t0\nMUSICVOLUME\t63\nSEVOLUME\t100\n");
+}
+
+// The game's own choice in options.ini, which the form does not show, is kept
+// as the file has it when the form writes.
+TEST_F(FormTest, TheHitBoxChoiceIsKept)
+{
+    TestWriteFile("options.ini", "WINDOWSCALE 2\nSMOOTH 0\nMUSICVOLUME 80\nSEVOLUME 100\n");
+    std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
+    // The game, started meanwhile, shows the hit box.
+    TestWriteFile("options.ini", "WINDOWSCALE 2\nSMOOTH 0\nMUSICVOLUME 80\nSEVOLUME 100\nHITBOX 1\n");
+    form->EffectsVolume->value(45);
+    form.reset();
+    EXPECT_EQ(TestReadFile("options.ini"), "WINDOWSCALE\t2\nSMOOTH\t0\nMUSICVOLUME\t80\nSEVOLUME\t45\nHITBOX\t1\n");
+}
+
 TEST_F(FormTest, UntouchedSettingsWriteBackAsTheyWere)
 {
     // Each of the four sizes survives a round trip through the form.
@@ -203,9 +287,9 @@ TEST_F(FormTest, AddedControlsUseTheFreeSpaceOfThePanel)
     std::unique_ptr<TForm1> form(new TForm1(UiLanguage::Japanese));
     const std::vector<Fl_Widget*> designed = {form->Label1, form->Button1, form->Button2,
                                               form->CheckBox1, form->CheckBox2};
-    const std::vector<Fl_Widget*> added = {form->SizeLabel,  form->SizeChoice,  form->SmoothChoice,
-                                           form->MusicLabel, form->MusicVolume, form->EffectsLabel,
-                                           form->EffectsVolume};
+    const std::vector<Fl_Widget*> added = {form->SizeLabel,    form->SizeChoice,  form->SmoothChoice,
+                                           form->MusicLabel,   form->MusicNumber, form->MusicVolume,
+                                           form->EffectsLabel, form->EffectsNumber, form->EffectsVolume};
     auto overlap = [](Fl_Widget* a, Fl_Widget* b) {
         return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
                b->y() < a->y() + a->h();

@@ -200,6 +200,7 @@ TEST_F(SceneFlowTest, HitBoxItemTogglesAndStartRequestsTheStage)
 {
     int titleAt = 0;
     std::vector<int> hitBox;
+    std::vector<bool> kept;
     int stageAt = 0;
     Run([&](int frame) {
         if (titleAt == 0 && currentScene == SceneTitle)
@@ -213,11 +214,15 @@ TEST_F(SceneFlowTest, HitBoxItemTogglesAndStartRequestsTheStage)
             else if (t == at + 1)
                 HoldKeys({});
         TapZ(t, 10);
-        if (t == 12)
+        if (t == 12) {
             hitBox.push_back(gameState.showHitBox);
+            kept.push_back(fake::config().hitBoxOption);
+        }
         TapZ(t, 14);
-        if (t == 16)
+        if (t == 16) {
             hitBox.push_back(gameState.showHitBox);
+            kept.push_back(fake::config().hitBoxOption);
+        }
         for (int at : {20, 22})
             if (t == at)
                 HoldKeys({kKeyUp});
@@ -230,9 +235,37 @@ TEST_F(SceneFlowTest, HitBoxItemTogglesAndStartRequestsTheStage)
             quitRequested = 1;
     });
     EXPECT_EQ(hitBox, (std::vector<int>{1, 0}));
+    // Each choice is kept at once, for the next run.
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
     // Item 0 plays the start jingle and requests the stage.
     EXPECT_EQ(stageAt, 32);
     EXPECT_EQ(SoundCount("sound/clear.wav"), 1);
+}
+
+// A run starts with the hit box as an earlier run left it; F3 changes it and
+// keeps the change too.
+TEST_F(SceneFlowTest, TheHitBoxShowsAsAnEarlierRunLeftIt)
+{
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier);
+        fake::config().hitBoxOption = earlier;
+        int atTitle = -1, afterF3 = -1;
+        bool keptAfterF3 = earlier;
+        Run([&](int frame) {
+            if (atTitle < 0 && currentScene == SceneTitle) {
+                atTitle = gameState.showHitBox;
+                fake::Send(WM_KEYDOWN, VK_F3, 1);
+            } else if (atTitle >= 0 && afterF3 < 0) {
+                afterF3 = gameState.showHitBox;
+                keptAfterF3 = fake::config().hitBoxOption;
+                quitRequested = 1;
+            }
+            (void)frame;
+        });
+        EXPECT_EQ(atTitle, earlier ? 1 : 0);
+        EXPECT_EQ(afterF3, earlier ? 0 : 1);
+        EXPECT_EQ(keptAfterF3, !earlier);
+    }
 }
 
 TEST_F(SceneFlowTest, GameOverEntersTheResultAndShowsItsPlace)

@@ -20,6 +20,7 @@ struct ReadCase {
     std::string content;  // "<none>": no file at all
     bool taken;
     int scale, smooth, music, effects;
+    int hitBox = 0;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os)
@@ -57,6 +58,12 @@ const ReadCase kReadCases[] = {
     {"NulByte", std::string("WINDOWSCALE 2\nSMOOTH 1\nMUSICVOLUME 40\nSEVOLUME 30\n\0", 51), DEFAULTS},
     {"Oversized", std::string(kWhole) + std::string(2000, '\n'), DEFAULTS},
     {"DispIniInstead", "FULLSCREEN\t1\nTEXMODE\t0\n", DEFAULTS},
+    // HITBOX came later: a file may have it once, or not at all.
+    {"HitBoxOn", std::string(kWhole) + "HITBOX\t1\n", true, 2, 1, 40, 30, 1},
+    {"HitBoxOff", "HITBOX 0\r\n" + std::string(kWhole), true, 2, 1, 40, 30, 0},
+    {"HitBoxTwice", std::string(kWhole) + "HITBOX 1\nHITBOX 1\n", DEFAULTS},
+    {"HitBoxTwo", std::string(kWhole) + "HITBOX 2\n", DEFAULTS},
+    {"HitBoxWithoutTheOthers", "HITBOX 1\n", DEFAULTS},
 };
 
 class OptionsReadTest : public ::testing::TestWithParam<ReadCase> {
@@ -76,11 +83,13 @@ TEST_P(OptionsReadTest, TakesAWholeFileOrNothing)
     read.smooth = 1;
     read.musicVolume = 7;
     read.effectsVolume = 7;
+    read.hitBox = 1 - c.hitBox;
     EXPECT_EQ(OptionsRead(path.c_str(), &read), c.taken);
     EXPECT_EQ(read.windowScale, c.scale);
     EXPECT_EQ(read.smooth, c.smooth);
     EXPECT_EQ(read.musicVolume, c.music);
     EXPECT_EQ(read.effectsVolume, c.effects);
+    EXPECT_EQ(read.hitBox, c.hitBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OptionsReadTest, ::testing::ValuesIn(kReadCases),
@@ -116,6 +125,24 @@ TEST(OptionsFileTest, WritesFourLinesThatReadBack)
     EXPECT_EQ(back.smooth, 1);
     EXPECT_EQ(back.musicVolume, 0);
     EXPECT_EQ(back.effectsVolume, 55);
+}
+
+// The hit box's line only when on: the file of a player who never showed it
+// stays as earlier versions, which know no HITBOX, wrote and read it.
+TEST(OptionsFileTest, WritesTheHitBoxLineOnlyWhenOn)
+{
+    TempDir dir;
+    const std::string path = dir.File("options.ini");
+    Options o;
+    o.hitBox = 1;
+    ASSERT_EQ(OptionsWrite(path.c_str(), o), 0);
+    EXPECT_EQ(TestReadFile(path), "WINDOWSCALE\t1\nSMOOTH\t0\nMUSICVOLUME\t100\nSEVOLUME\t100\nHITBOX\t1\n");
+    Options back;
+    EXPECT_TRUE(OptionsRead(path.c_str(), &back));
+    EXPECT_EQ(back.hitBox, 1);
+    o.hitBox = 0;
+    ASSERT_EQ(OptionsWrite(path.c_str(), o), 0);
+    EXPECT_EQ(TestReadFile(path), "WINDOWSCALE\t1\nSMOOTH\t0\nMUSICVOLUME\t100\nSEVOLUME\t100\n");
 }
 
 TEST(OptionsFileTest, WritesValuesClampedIntoRange)
