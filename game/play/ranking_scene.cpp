@@ -34,12 +34,13 @@ void RankingFrame()
     }
     DrawLargeImage(1, 0, 0);
     // Each column's headings name its place, score and stage. They go under
-    // the columns: above them the subtitle sits between the two.
+    // the columns: above them the subtitle sits between the two. The stage's
+    // sits a little left of its digits, clear of the hero in the corner.
     for (int column = 0; column < 2; ++column) {
         const float x = static_cast<float>(288 * column + 52);
         KeyHelpDrawWord(HelpPlace, x + 16, 426, 0xE0FFFFFF);
         KeyHelpDrawWord(HelpScore, x + 112, 426, 0xE0FFFFFF);
-        KeyHelpDrawWord(HelpStageShort, x + 216, 426, 0xE0FFFFFF);
+        KeyHelpDrawWord(HelpStageShort, x + 204, 426, 0xE0FFFFFF);
     }
     for (int i = 0; i < kRankingEntries; ++i) {
         const int column = i / 10, line = i % 10;

@@ -63,14 +63,16 @@ wait_for 20 bar_at 0
 check "Up moves it back" $?
 key Down
 wait_for 20 bar_at 1
-key z
+# Return and Space press button 1 beside Z; the recording keeps them, so the
+# replay below sees the ranking only if they were recorded.
+key Return
 wait_for 20 eval '! bar_at 1'
-check "button 1 opens the ranking" $?
+check "Return (button 1) opens the ranking" $?
 sleep 1
 import -window "$wid" "$artefacts/ranking.png"
-key z
+key space
 wait_for 20 bar_at 0
-check "button 1 closes the ranking (the menu starts at its top)" $?
+check "Space (button 1) closes the ranking (the menu starts at its top)" $?
 key Down Down Down
 wait_for 20 bar_at 3
 check "the cursor reaches the quit item" $?
