@@ -47,6 +47,8 @@ dist=$out/dist
 rm -rf "$dist"
 mkdir -p "$dist/js"
 cp platform/web/index.html "$out/quilzold.js" "$out/quilzold.wasm" "$out/quilzold.data" "$dist/"
+# The tab's icon is the game's own.
+cp "$assets/image/icon_game.png" "$dist/favicon.png"
 modules=$out/npm/node_modules
 mkdir -p "$dist/js/fflate" "$dist/js/iobuffer" "$dist/js/fast-png"
 cp "$modules/fflate/esm/browser.js" "$dist/js/fflate/"

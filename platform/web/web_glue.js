@@ -276,14 +276,14 @@ Module.qzInflateTake = function(out) {
 
 // ---- The player's files ----
 
-// ranking.qzr, disp.ini and key.ini live in IndexedDB, read into the game's
-// folder before it starts and written back in one transaction (all or
-// nothing) whenever the game has saved. A page going away cannot wait for
+// ranking.qzr, disp.ini, key.ini and options.ini (the hit-box choice) live in
+// IndexedDB, read into the game's folder before it starts and written back in
+// one transaction (all or nothing) whenever the game has saved. A page going away cannot wait for
 // IndexedDB (its transaction is dropped with the page), so the files then
 // also go into localStorage as one item, written synchronously; each copy
 // carries the time it was made and the newer one is read at the next start.
 Module.qzStore = {
-  names: ['ranking.qzr', 'disp.ini', 'key.ini'],
+  names: ['ranking.qzr', 'disp.ini', 'key.ini', 'options.ini'],
   key: 'quilzold-files',
   db: null,
   open: function() {
@@ -376,9 +376,27 @@ Module.qzStore = {
 
 Module.qzGameEnded = function(code) {
   Module.qzEnded = true;
+  Module.qzEndedAt = performance.now();
   Module.qzStore.save();
   if (Module.onEnded) Module.onEnded(code);
 };
+
+// After the game has ended, the player's next key, click or tap starts it
+// again. Not the key that ended it (its repeats, or a press that came with
+// it): only a press well after the end counts.
+Module.qzAwaitRestart = function(wakeUp) { Module.qzRestart = wakeUp; };
+Module.qzTryRestart = function(event) {
+  if (!Module.qzEnded || !Module.qzRestart || event.repeat) return;
+  if (performance.now() - Module.qzEndedAt < 400) return;
+  var wakeUp = Module.qzRestart;
+  Module.qzRestart = null;
+  Module.qzEnded = false;
+  if (Module.onRestart) Module.onRestart();
+  wakeUp();
+};
+['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
+  window.addEventListener(type, function(event) { Module.qzTryRestart(event); });
+});
 
 // Closing the tab: the game is asked to close and, the wait ended at once,
 // runs its normal shutdown (which writes the ranking) before the handler

@@ -15,6 +15,9 @@ namespace webplat {
 using Window = qzplat::GameWindow;
 
 Window* MainWindow();
+// After the game has ended: the canvas is free for the game to start again
+// (its messages and held keys gone; the page's listeners stay).
+void WindowForget();
 HWND ToHandle(Window* w);
 
 // Milliseconds since the page started (never 0 after the first millisecond).

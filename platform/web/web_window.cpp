@@ -33,6 +33,7 @@ namespace {
 
 Window mainWindow;
 bool windowCreated = false;
+bool listening = false;
 qzplat::WindowClasses classes;
 qzplat::MessageQueue queue;
 unsigned char keyboard[256];
@@ -129,6 +130,15 @@ void ListenToPage()
 } // namespace
 
 Window* MainWindow() { return windowCreated ? &mainWindow : nullptr; }
+
+void WindowForget()
+{
+    windowCreated = false;
+    mainWindow.proc = nullptr;
+    mainWindow.captured = false;
+    queue = qzplat::MessageQueue{};
+    std::memset(keyboard, 0, sizeof keyboard);
+}
 HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
 
 namespace {
@@ -186,7 +196,10 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int, int
     mainWindow.proc = cls->lpfnWndProc;
     mainWindow.classCursor = cls->hCursor;
     qz_set_caption(windowName != nullptr ? windowName : "");
-    ListenToPage();
+    // A game started again in the page keeps the page's listeners.
+    if (!listening)
+        ListenToPage();
+    listening = true;
     windowCreated = true;
     return ToHandle(&mainWindow);
 }

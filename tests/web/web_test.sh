@@ -40,7 +40,8 @@ native_shots() { # SCRIPT FRAME:FILE
   [ -n "$wid" ] && xdotool key --window "$wid" F8
   wait_for_shot "$last" 1200
   sleep 0.3
-  xdotool key --window "$wid" Escape 2>/dev/null
+  # In a stage Escape pauses and a second one quits; elsewhere the first quits.
+  xdotool key --window "$wid" --delay 150 Escape Escape 2>/dev/null
   wait_exit 10
   [ -s "$last" ]
 }
