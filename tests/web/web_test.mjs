@@ -7,8 +7,13 @@
 //  - the ranking saved at the game-over entry reaches IndexedDB while the
 //    game runs, so a tab closed then keeps it;
 //  - a tab closed in the middle of a game (a new profile) runs the game's
-//    shutdown and keeps its ranking whole: the desktop's bytes.
-// Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING MID_GAME_RANKING
+//    shutdown and keeps its ranking whole: the desktop's bytes;
+//  - the page follows the browser's languages (its texts, and the title menu,
+//    which equals the desktop's in that language); its help is never cut at
+//    1280x960, 800x600 and 390x844; the tab keeps the game's name while the
+//    frame counter shows in the page; the favicon is there;
+//  - a game that has ended starts again at the next key, without a reload.
+// Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING MID_GAME_RANKING [PICTURES_DIR]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,7 +21,7 @@ import { createRequire } from 'node:module';
 import { servePage } from './page_server.mjs';
 import { pathToFileURL } from 'node:url';
 
-const [npmDir, dist, scriptFile, nativeShots, replayRanking, midGameRanking] = process.argv.slice(2);
+const [npmDir, dist, scriptFile, nativeShots, replayRanking, midGameRanking, picturesDir] = process.argv.slice(2);
 const require = createRequire(path.join(npmDir, 'package.json'));
 const puppeteer = require('puppeteer-core');
 const { decode } = await import(pathToFileURL(path.join(npmDir, 'node_modules/fast-png/lib/index.js')).href);
@@ -37,9 +42,14 @@ async function launch() {
   return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir,
     args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
 }
-async function open(browser, query) {
+// A page whose browser asks for these languages (Accept-Language, which
+// navigator.languages follows; --lang does not change it in headless mode).
+async function open(browser, query, languages = 'ja', size = null) {
   const page = await browser.newPage();
   page.on('pageerror', e => console.log('page error:', e.message));
+  const session = await page.createCDPSession();
+  await session.send('Network.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: languages });
+  if (size) await page.setViewport(size);
   await page.goto(base + query, { waitUntil: 'load' });
   return page;
 }
@@ -164,6 +174,77 @@ try {
     `mid-game ${midGame}, file before ${before && before.length}, after ${afterClose && afterClose.length} bytes, desktop ${desktop.length}`);
   await page.close();
   await fresh.close();
+
+  // The browser's languages: the page's texts and the game's pictures follow
+  // the first language the page has; the help fits every size; the tab keeps
+  // the game's name.
+  const langs = await launch();
+  const sizes = [{ width: 1280, height: 960 }, { width: 800, height: 600 }, { width: 390, height: 844 }];
+  // The first language the page has decides; none of them: Japanese.
+  const languageCases = [['en-US,en', 'en', sizes], ['ja,en-US', 'ja', sizes], ['fr-FR,en-GB', 'en', [sizes[0]]],
+    ['de', 'ja', [sizes[0]]]];
+  for (const [languages, expected, caseSizes] of languageCases) {
+    for (const size of caseSizes) {
+      const name = `${languages} ${size.width}x${size.height}`;
+      page = await open(langs, `?report&fast&shots=${TITLE}`, languages, size);
+      const drawn = await waitFor(page, f => Module.qzFrame >= f && /FPS/.test(Module.qzCaption || ''), 90, TITLE);
+      const seen = await page.evaluate(() => {
+        const help = document.getElementById('help');
+        const r = help.getBoundingClientRect();
+        const items = Array.from(help.children).map(e => e.getBoundingClientRect());
+        return { language: Module.qzLanguage, lang: document.documentElement.lang, title: document.title,
+          fps: document.getElementById('fps').textContent, text: help.textContent,
+          keys: Array.from(help.querySelectorAll('kbd')).map(k => k.textContent),
+          inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 &&
+            help.scrollWidth <= help.clientWidth + 1 &&
+            items.every(i => i.left >= 0 && i.right <= innerWidth + 0.5 && i.bottom <= innerHeight + 0.5),
+          canvasBottom: document.getElementById('canvas').getBoundingClientRect().bottom, helpTop: r.top };
+      });
+      check(`${name}: the page draws the title`, drawn);
+      check(`${name}: the page's language is ${expected}`, seen.language === expected && seen.lang === expected,
+        JSON.stringify([seen.language, seen.lang]));
+      check(`${name}: the help is whole inside the page, under the picture`, seen.inside && seen.helpTop >= seen.canvasBottom - 0.5,
+        JSON.stringify(seen));
+      check(`${name}: the help names P and F2/F8`, ['P', 'F2', 'F8', 'Esc'].every(k => seen.keys.includes(k)),
+        seen.keys.join(' '));
+      check(`${name}: the tab shows the game's name only; the frame counter is in the page`,
+        seen.title === 'クイルフェンゾルダー' && /FPS \d+\/60/.test(seen.fps), JSON.stringify([seen.title, seen.fps]));
+      check(`${name}: the help is in the page's language`,
+        expected === 'en' ? /throw \/ choose/.test(seen.text) : /投げる/.test(seen.text), seen.text);
+      if (size === sizes[0])
+        compare(`${name}: title`, await shot(page, TITLE), path.join(nativeShots, expected === 'en' ? 'title_en.png' : 'title.png'));
+      if (picturesDir)
+        await page.screenshot({ path: path.join(picturesDir, `page_${expected}_${languages.split(',')[0]}_${size.width}x${size.height}.png`) });
+      await page.close();
+    }
+  }
+  // The favicon is the game's icon.
+  page = await open(langs, '?report');
+  const icon = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=icon]');
+    const r = await fetch(link.href);
+    return { ok: r.ok, type: r.headers.get('content-type'), size: (await r.arrayBuffer()).byteLength };
+  });
+  check('the favicon is there', icon.ok && icon.size > 100, JSON.stringify(icon));
+
+  // Escape on the logo ends the game at once; a key then starts it again in
+  // the same page, which draws new frames and reaches the title.
+  await waitFor(page, () => Module.qzFrame >= 30, 60);
+  await page.keyboard.press('Escape');
+  const quit = await waitFor(page, () => Module.qzEnded, 30);
+  const message = await page.evaluate(() => document.getElementById('message').style.display);
+  await new Promise(r => setTimeout(r, 700));
+  const frameAtEnd = await page.evaluate(() => Module.qzFrame);
+  await page.keyboard.press('KeyX');
+  const again = await waitFor(page, f => !Module.qzEnded && Module.qzFrame >= f + 30, 60, frameAtEnd);
+  const after = await page.evaluate(() => ({ message: document.getElementById('message').style.display,
+    ended: Module.qzEnded }));
+  check('a game that has ended says how to play again', quit && message === 'flex', JSON.stringify([quit, message]));
+  check('a key starts it again in the same page', again && after.message === 'none', JSON.stringify(after));
+  await page.keyboard.press('Escape');
+  check('... and Escape ends the new one', await waitFor(page, () => Module.qzEnded, 30));
+  await page.close();
+  await langs.close();
 
 } catch (e) {
   check('the browser run', false, e.stack);

@@ -48,6 +48,8 @@ native_shots() { # SCRIPT FRAME:FILE
 printf '# nobody at the keys\n' > idle.txt
 native_shots idle.txt "300:$shots/title.png"
 check "the desktop game pictures its title" $?
+LANG=en_US.UTF-8 native_shots idle.txt "300:$shots/title_en.png"
+check "the desktop game pictures its title in English" $?
 native_shots "$script" "2068:$shots/stage.png"
 check "the desktop game pictures the busy stage" $?
 # What the desktop's shutdown leaves when the game is left in the middle of
@@ -62,7 +64,9 @@ check "quilzold-replay leaves a ranking" "$([ -s replay/ranking.qzr ]; echo $?)"
 # QZ_WEB_TEST_KEEP=DIR keeps the desktop's pictures and ranking for a rerun of
 # web_test.mjs alone.
 [ -n "${QZ_WEB_TEST_KEEP:-}" ] && mkdir -p "$QZ_WEB_TEST_KEEP" && cp "$shots"/*.png replay/ranking.qzr "$work/mid_game_ranking.qzr" "$QZ_WEB_TEST_KEEP/"
+# The page's pictures in each language and size stay in WEB_DIR/pictures.
+mkdir -p "$webdir/pictures"
 node "$src/tests/web/web_test.mjs" "$webdir/npm" "$webdir/dist" "$script" "$shots" replay/ranking.qzr \
-  "$work/mid_game_ranking.qzr"
+  "$work/mid_game_ranking.qzr" "$webdir/pictures"
 check "the page in headless Chromium" $?
 finish
