@@ -454,6 +454,11 @@ TEST_F(LauncherWindowTest, LanguagesOfTheCaptions)
         std::filesystem::copy_file(QZ_DIST_BACKGROUND, dir->File("image/launcher_bg.png"));
     else
         ASSERT_TRUE(TestWritePng(dir->File("image/launcher_bg.png"), 400, 300));
+    // The English picture's heading, beside the original.
+    const std::string englishBackground = QZ_DIST_BACKGROUND_EN;
+    ASSERT_TRUE(std::filesystem::exists(englishBackground));
+    std::filesystem::create_directory(dir->File("image/en"));
+    std::filesystem::copy_file(englishBackground, dir->File("image/en/launcher_bg.png"));
     const std::string shotBase = QZ_SHOT_PATH;
     const std::string stem = shotBase.substr(0, shotBase.size() - 4);
     struct Shot {
@@ -494,10 +499,11 @@ TEST_F(LauncherWindowTest, LanguagesOfTheCaptions)
     const std::vector<uint8_t>& ja = shots[1].rgb;
     const std::vector<uint8_t>& c = shots[2].rgb;
     EXPECT_TRUE(c == ja) << "the C locale shows the original captions";
-    // The start button's caption differs; the title picture above the panel
-    // does not (the game's name is never translated).
+    // The start button's caption differs, and so does the heading under the
+    // game's name; the name itself does not (it is never translated).
     EXPECT_FALSE(region(en, 52, 202, 239, 223) == region(ja, 52, 202, 239, 223));
-    EXPECT_TRUE(region(en, 0, 0, 400, 80) == region(ja, 0, 0, 400, 80));
+    EXPECT_TRUE(region(en, 0, 0, 400, 52) == region(ja, 0, 0, 400, 52));
+    EXPECT_FALSE(region(en, 20, 56, 240, 78) == region(ja, 20, 56, 240, 78));
 }
 
 // With a window manager handing out the focus, the start button still has it
