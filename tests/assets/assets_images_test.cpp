@@ -33,6 +33,10 @@ TEST(AssetsImages, EveryFileHasItsSize) {
       {"end01.png", 640, 480}, {"end02.png", 640, 480}, {"tovilogo.png", 640, 480},
       {"gameover.png", 512, 480}, {"clear.png", 512, 128},
       {"launcher_bg.png", 400, 300}, {"icon_launcher.png", 64, 64}, {"icon_game.png", 64, 64},
+      // The words of the hints and the pause sign, and each language's own
+      // pictures with words in them.
+      {"help01.png", 512, 224}, {"en/help01.png", 512, 224}, {"en/end01.png", 640, 480},
+      {"en/end02.png", 640, 480}, {"en/launcher_bg.png", 400, 300},
   };
   for (const SizeCase& c : cases) {
     Rgba img;

@@ -2,7 +2,8 @@
 # The title menu in the player's language: the real game under an English, a
 # Japanese and the C locale, each the same scripted frame of the title. English
 # shows its own menu rows; Japanese and C show the original, pixel for pixel;
-# nothing outside the menu changes. The pictures stay in ARTEFACTS.
+# nothing outside the menu and the key line under it changes. The pictures
+# stay in ARTEFACTS.
 # Usage: language_test.sh QUILZOLD DIST_DIR ARTEFACTS
 set -u
 if [ -z "${QZ_IN_XVFB:-}" ]; then
@@ -40,6 +41,9 @@ n=$(differ "$en" "$ja" 256x80+208+296)
 check "English shows its own menu rows" "$([ "${n:-0}" -gt 500 ]; echo $?)" "($n pixels differ)"
 n=$(differ "$en" "$ja" 640x296+0+0)
 check "the title picture above the menu is the same" "$([ "$n" = 0 ]; echo $?)" "($n pixels differ)"
-n=$(differ "$en" "$ja" 640x104+0+376)
-check "and below it" "$([ "$n" = 0 ]; echo $?)" "($n pixels differ)"
+# Below the menu only the line naming the keys (y 392-426) has words.
+n=$(differ "$en" "$ja" 640x36+0+392)
+check "the key line under the menu has its own words" "$([ "${n:-0}" -gt 200 ]; echo $?)" "($n pixels differ)"
+n=$(( $(differ "$en" "$ja" 640x16+0+376) + $(differ "$en" "$ja" 640x52+0+428) ))
+check "and the rest below the menu is the same" "$([ "$n" = 0 ]; echo $?)" "($n pixels differ)"
 finish
