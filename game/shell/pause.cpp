@@ -2,7 +2,6 @@
 // the paused picture (the frozen field drawn again, dimmed, with the sign).
 #include "shell/pause.h"
 
-#include "gfx/bitmap_font.h"
 #include "gfx/graphic.h"
 #include "input/input.h"
 #include "input/key_names.h"
