@@ -192,7 +192,9 @@ wait_for 100 moved_left
 check "A moves the player to the left edge" $? "(x ${x:-?})"
 xdotool keyup a
 cp "$work/now.png" "$artefacts/controls_stage_left.png"
+# In a stage Escape pauses; a second Escape ends the game.
+press Escape
 press Escape
 wait_exit 10
-check "Esc ends the game" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
+check "Esc, twice in a stage, ends the game" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
 finish
