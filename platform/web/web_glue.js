@@ -1,7 +1,8 @@
 // The page's side of the web backend, run inside quilzold.js before the game
 // starts: the clock and the wait of the message loop, the canvas, pictures of
 // chosen frames, Web Audio, PNG decoding and inflating through the libraries
-// the page loaded (window.qzLibs), and the player's files in IndexedDB.
+// the page loaded (window.qzLibs), and when the player's files are saved
+// (web_store.js keeps them).
 
 Module.qzStart = performance.now();
 Module.qzNow = function() { return performance.now() - Module.qzStart; };
@@ -274,110 +275,12 @@ Module.qzInflateTake = function(out) {
   Module.qzInflated = null;
 };
 
-// ---- The player's files ----
-
-// ranking.qzr, disp.ini, key.ini and options.ini (the hit-box choice) live in
-// IndexedDB, read into the game's folder before it starts and written back in
-// one transaction (all or nothing) whenever the game has saved. A page going away cannot wait for
-// IndexedDB (its transaction is dropped with the page), so the files then
-// also go into localStorage as one item, written synchronously; each copy
-// carries the time it was made and the newer one is read at the next start.
-Module.qzStore = {
-  names: ['ranking.qzr', 'disp.ini', 'key.ini', 'options.ini'],
-  key: 'quilzold-files',
-  db: null,
-  open: function() {
-    return new Promise(function(resolve, reject) {
-      var request = indexedDB.open('quilzold', 1);
-      request.onupgradeneeded = function() { request.result.createObjectStore('files'); };
-      request.onsuccess = function() { resolve(request.result); };
-      request.onerror = function() { reject(request.error); };
-    });
-  },
-  readFiles: function() {
-    var files = {};
-    this.names.forEach(function(name) {
-      try {
-        files[name] = FS.readFile('/' + name);
-      } catch (e) {}
-    });
-    return files;
-  },
-  // The copy kept at the page's last exit: {stamp, files: {name: base64}}.
-  readExitCopy: function() {
-    try {
-      var copy = JSON.parse(localStorage.getItem(this.key));
-      if (!copy || typeof copy.stamp !== 'number' || typeof copy.files !== 'object') return null;
-      var files = {};
-      Object.keys(copy.files).forEach(function(name) {
-        var text = atob(copy.files[name]), bytes = new Uint8Array(text.length);
-        for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-        files[name] = bytes;
-      });
-      return {stamp: copy.stamp, files: files};
-    } catch (e) {
-      return null;
-    }
-  },
-  load: function() {
-    var self = this;
-    addRunDependency('qz-store');
-    var finish = function(stored) {
-      var exitCopy = self.readExitCopy();
-      var chosen = exitCopy && (!stored || exitCopy.stamp > stored.stamp) ? exitCopy : stored;
-      if (chosen)
-        self.names.forEach(function(name) {
-          if (chosen.files[name] instanceof Uint8Array) FS.writeFile('/' + name, chosen.files[name]);
-        });
-      self.saveIfChanged();
-      removeRunDependency('qz-store');
-    };
-    if (typeof indexedDB === 'undefined') { finish(null); return; }
-    this.open().then(function(db) {
-      self.db = db;
-      var get = db.transaction('files', 'readonly').objectStore('files').get('all');
-      get.onsuccess = function() { finish(get.result || null); };
-      get.onerror = function() { finish(null); };
-    }, function() { finish(null); });
-  },
-  stamps: {},
-  saveIfChanged: function() {
-    var changed = false, self = this;
-    this.names.forEach(function(name) {
-      var stamp = 0;
-      try {
-        stamp = FS.stat('/' + name).mtime.getTime();
-      } catch (e) {}
-      if (stamp !== (self.stamps[name] || 0)) changed = true;
-      self.stamps[name] = stamp;
-    });
-    if (changed) this.save();
-  },
-  // All files in one record: one put, so never half of them.
-  save: function() {
-    if (!this.db) return;
-    var tx = this.db.transaction('files', 'readwrite');
-    tx.objectStore('files').put({stamp: Date.now(), files: this.readFiles()}, 'all');
-    tx.oncomplete = function() { Module.qzSaved = (Module.qzSaved || 0) + 1; if (Module.onSaved) Module.onSaved(); };
-  },
-  saveAtExit: function() {
-    var files = this.readFiles(), encoded = {};
-    Object.keys(files).forEach(function(name) {
-      var bytes = files[name], text = '';
-      for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
-      encoded[name] = btoa(text);
-    });
-    try {
-      localStorage.setItem(this.key, JSON.stringify({stamp: Date.now(), files: encoded}));
-    } catch (e) {}
-    this.save();
-  }
-};
+// ---- The player's files: web_store.js ----
 
 Module.qzGameEnded = function(code) {
   Module.qzEnded = true;
   Module.qzEndedAt = performance.now();
-  Module.qzStore.save();
+  Module.qzStore.saveIfChanged();
   if (Module.onEnded) Module.onEnded(code);
 };
 
