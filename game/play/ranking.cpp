@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "gfx/logs.h"
@@ -17,8 +18,16 @@ RankingTable rankingTable = RankingDefaultTable();
 namespace {
 
 const char* const kRankingTempName = "ranking.qzr.tmp";
+const char* const kRankingDamagedName = "ranking.qzr.damaged";
 
 bool rankingLoaded;
+// The file exists but could not be read (its errno): it is not damaged, so
+// this run plays with the defaults and never writes over it.
+int rankingReadError;
+// The file read was damaged and has not been kept aside yet.
+bool rankingDamagedUnkept;
+// The errno of the last save that failed; 0 after one that worked.
+int rankingSaveError;
 
 void PutWord(unsigned char* p, uint32_t v)
 {
@@ -85,6 +94,41 @@ bool WriteInPlace(const char* name, const unsigned char* bytes, size_t size)
     if (!written)
         errno = saved;
     return written && closed;
+}
+
+// Keeps the damaged file as it is under its other name before anything is
+// written over it: a hard link where the folder allows one, else a copy. An
+// older kept file is replaced. False (with errno set) when it could not be kept.
+bool KeepDamagedFile()
+{
+    if (unlink(kRankingDamagedName) != 0 && errno != ENOENT)
+        return false;
+    if (link(kRankingFileName, kRankingDamagedName) == 0)
+        return true;
+    if (errno == ENOENT)
+        return true; // gone meanwhile: nothing left to keep
+    const int in = open(kRankingFileName, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno == ENOENT;
+    std::string bytes;
+    char block[4096];
+    ssize_t n;
+    // A damaged table is a few hundred bytes; a huge file is kept in part.
+    while (bytes.size() < (1u << 20) && (n = read(in, block, sizeof block)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int saved = errno;
+            close(in);
+            errno = saved;
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    close(in);
+    bool refused = false;
+    return WriteNewFileSynced(kRankingDamagedName, reinterpret_cast<const unsigned char*>(bytes.data()),
+                              bytes.size(), &refused);
 }
 
 // The rename itself lives in the folder's entry: sync the folder too, so a
@@ -164,11 +208,29 @@ void RankingLoad()
     unsigned char bytes[kRankingFileSize];
     RankingToBytes(rankingTable, bytes);
     bool tooShort = false;
+    size_t got = 0;
+    rankingReadError = 0;
+    rankingDamagedUnkept = false;
+    rankingSaveError = 0;
     if (FILE* f = fopen(kRankingFileName, "rb")) {
         // One block of the table's size: whatever follows it in a longer file
         // is not read, and the next save writes the table's size again.
-        tooShort = fread(bytes, 1, sizeof bytes, f) != kRankingFileSize;
+        got = fread(bytes, 1, sizeof bytes, f);
+        tooShort = got != kRankingFileSize;
+        if (ferror(f))
+            rankingReadError = errno != 0 ? errno : EIO;
         fclose(f);
+    } else if (errno != ENOENT) {
+        rankingReadError = errno;
+    }
+    if (rankingReadError != 0) {
+        // Not damaged, only out of reach (its permissions, a folder in its
+        // place): the player's table stays as it is.
+        ErrorLogPrint("Ranking Data Read Error! %s: %s\n", kRankingFileName, strerror(rankingReadError));
+        fprintf(stderr, "quilzold: Ranking Data Read Error! %s: %s (kept as it is; results are not saved)\n",
+                kRankingFileName, strerror(rankingReadError));
+        rankingTable = RankingDefaultTable();
+        return;
     }
     RankingTable read = RankingFromBytes(bytes);
     uint32_t check[3];
@@ -178,12 +240,37 @@ void RankingLoad()
     if (tooShort || check[0] != read.check[0] || check[1] != read.check[1] || check[2] != read.check[2]) {
         ErrorLogPrint("Ranking Data Error!\n");
         read = RankingDefaultTable();
+        rankingDamagedUnkept = got > 0;
     }
     rankingTable = read;
 }
 
+int RankingSaveFailure()
+{
+    return rankingSaveError;
+}
+
+bool RankingFileUnreadable()
+{
+    return rankingReadError != 0;
+}
+
 void RankingSave()
 {
+    if (rankingReadError != 0) {
+        rankingSaveError = rankingReadError;
+        return;
+    }
+    if (rankingDamagedUnkept) {
+        if (!KeepDamagedFile()) {
+            rankingSaveError = errno;
+            ErrorLogPrint("Ranking Data Save Error! %s: %s\n", kRankingDamagedName, strerror(rankingSaveError));
+            fprintf(stderr, "quilzold: Ranking Data Save Error! %s: %s\n", kRankingDamagedName,
+                    strerror(rankingSaveError));
+            return;
+        }
+        rankingDamagedUnkept = false;
+    }
     RankingComputeCheck(rankingTable, rankingTable.check);
     unsigned char bytes[kRankingFileSize];
     RankingToBytes(rankingTable, bytes);
@@ -191,17 +278,21 @@ void RankingSave()
     if (WriteNewFileSynced(kRankingTempName, bytes, sizeof bytes, &tempRefused) &&
         rename(kRankingTempName, kRankingFileName) == 0) {
         SyncWorkingFolder();
+        rankingSaveError = 0;
         return;
     }
     int error = errno;
     if (!tempRefused)
         unlink(kRankingTempName);
     // A folder that takes no new file may still hold a writable ranking.qzr.
-    if (tempRefused && WriteInPlace(kRankingFileName, bytes, sizeof bytes))
+    if (tempRefused && WriteInPlace(kRankingFileName, bytes, sizeof bytes)) {
+        rankingSaveError = 0;
         return;
+    }
     if (tempRefused && errno != ENOENT)
         error = errno;
     // The old file is kept as it was; the player is told the result is not.
+    rankingSaveError = error != 0 ? error : EIO;
     ErrorLogPrint("Ranking Data Save Error! %s: %s\n", kRankingFileName, strerror(error));
     fprintf(stderr, "quilzold: Ranking Data Save Error! %s: %s\n", kRankingFileName, strerror(error));
 }

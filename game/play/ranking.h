@@ -37,7 +37,11 @@ RankingTable RankingFromBytes(const unsigned char in[kRankingFileSize]);
 
 // Reads the first 336 bytes of "ranking.qzr"; a missing, damaged or shorter
 // file leaves the default table and writes "Ranking Data Error!" to error.log.
-// A replacement left behind by a save that was killed is removed.
+// A damaged file is kept as "ranking.qzr.damaged" before the first save
+// replaces it. A file that exists but cannot be read (permission denied) is
+// no damaged one: the defaults are played, one line says so, and it is never
+// written over in this run. A replacement left behind by a save that was
+// killed is removed.
 void RankingLoad();
 // Writes the table with fresh check words. The file is replaced in one step
 // (written beside it, synced, renamed over it), so a crash or power cut leaves
@@ -46,6 +50,12 @@ void RankingLoad();
 // that cannot be made leaves the old file and says so in one line of
 // error.log and on stderr.
 void RankingSave();
+// The errno of the last save that failed (the ranking screen tells the
+// player), 0 when the last one worked or none failed yet. A file that could
+// not be read is never written in that run: its saves fail with the read's
+// errno.
+int RankingSaveFailure();
+bool RankingFileUnreadable();
 // Saves when the table was loaded in this run; for the ways out that skip the
 // normal shutdown (a fatal device loss, a lost display).
 void RankingSaveOnFatalExit();

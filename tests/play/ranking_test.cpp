@@ -269,7 +269,8 @@ TEST_F(RankingTest, SavesThatTheFolderOrTheFileRefuse)
             rankingTable = RankingDefaultTable();
             RankingInsert(7777, 9);
             RankingSave();
-            _exit(0);
+            // What the ranking screen tells the player.
+            _exit((RankingSaveFailure() == 0) == c.saved ? 0 : 5);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -295,6 +296,129 @@ TEST_F(RankingTest, SavesThatTheFolderOrTheFileRefuse)
             EXPECT_EQ(logged[0].rfind("Ranking Data Save Error! ranking.qzr: ", 0), 0u) << logged[0];
             EXPECT_EQ(err, "quilzold: " + logged[0] + "\n");
         }
+    }
+}
+
+// A file that exists but cannot be read is not damaged: the run plays with
+// the defaults, says so once, and never writes over it (not at the game-over
+// entry, not at shutdown). In a child process that is not allowed to read it.
+TEST_F(RankingTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    RankingInsert(8888, 6);
+    RankingSave();
+    const std::string good = ReadFile("ranking.qzr");
+    struct Case {
+        const char* name;
+        bool folder; // a folder named ranking.qzr instead of the file
+        mode_t fileMode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"permission denied", false, 0200, "Permission denied"},
+        {"no permissions at all", false, 0000, "Permission denied"},
+        {"a folder in its place", true, 0755, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod("ranking.qzr", 0644);
+        unlink("ranking.qzr");
+        rmdir("ranking.qzr");
+        for (const char* name : {"error.log", "stderr.txt", "ranking.qzr.damaged"})
+            unlink(name);
+        if (c.folder) {
+            ASSERT_EQ(mkdir("ranking.qzr", c.fileMode), 0);
+        } else {
+            WriteFile("ranking.qzr", good);
+            chmod("ranking.qzr", c.fileMode);
+        }
+        for (const char* name : {"error.log", "stderr.txt"}) {
+            WriteFile(name, "");
+            chmod(name, 0666);
+        }
+        chmod(".", 0777);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(3);
+            const int err = open("stderr.txt", O_WRONLY | O_APPEND);
+            if (err < 0 || dup2(err, 2) < 0)
+                _exit(4);
+            rankingTable = RankingDefaultTable();
+            RankingLoad();
+            if (rankingTable.entries[0].score != 5000 || !RankingFileUnreadable())
+                _exit(5);
+            RankingInsert(7777, 9);
+            RankingSave(); // the game-over entry
+            RankingSave(); // the shutdown
+            _exit(RankingSaveFailure() != 0 ? 0 : 6);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(".", 0777);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (c.folder) {
+            struct stat st{};
+            EXPECT_TRUE(stat("ranking.qzr", &st) == 0 && S_ISDIR(st.st_mode));
+        } else {
+            chmod("ranking.qzr", 0644);
+            EXPECT_EQ(ReadFile("ranking.qzr"), good);
+        }
+        EXPECT_FALSE(FileExists("ranking.qzr.tmp"));
+        EXPECT_FALSE(FileExists("ranking.qzr.damaged"));
+        const std::vector<std::string> logged = ErrorLines();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0], std::string("Ranking Data Read Error! ranking.qzr: ") + c.reason);
+        EXPECT_NE(ReadFile("stderr.txt").find(logged[0]), std::string::npos);
+    }
+    chmod("ranking.qzr", 0644);
+    rmdir("ranking.qzr");
+}
+
+// A damaged table is kept once, as ranking.qzr.damaged, before the first save
+// replaces it; an older kept file is replaced; a missing or empty file keeps
+// nothing.
+TEST_F(RankingTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
+{
+    RankingInsert(8888, 6);
+    RankingSave();
+    const std::string good = ReadFile("ranking.qzr");
+    std::string flipped = good;
+    flipped[4] ^= 1;
+    const struct {
+        const char* name;
+        bool exists;
+        std::string bytes;
+        bool kept;
+    } cases[] = {
+        {"19 whole rows (335 bytes)", true, good.substr(0, 335), true},
+        {"a flipped score byte", true, flipped, true},
+        {"longer and damaged", true, flipped + std::string(5000, 'x'), true},
+        {"empty", true, "", false},
+        {"no file", false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("ranking.qzr");
+        unlink("error.log");
+        WriteFile("ranking.qzr.damaged", "an older damaged table");
+        if (c.exists)
+            WriteFile("ranking.qzr", c.bytes);
+        rankingTable = RankingDefaultTable();
+        EXPECT_FALSE(LoadedCleanly());
+        EXPECT_EQ(ReadFile("error.log"), "Ranking Data Error!\n");
+        RankingInsert(7777, 9);
+        RankingSave();
+        EXPECT_EQ(RankingSaveFailure(), 0);
+        EXPECT_EQ(ReadFile("ranking.qzr.damaged"), c.kept ? c.bytes : "an older damaged table");
+        // Kept once: the next save in the run leaves it.
+        WriteFile("ranking.qzr.damaged", "moved by the player");
+        RankingSave();
+        EXPECT_EQ(ReadFile("ranking.qzr.damaged"), "moved by the player");
+        unlink("error.log");
+        rankingTable = RankingDefaultTable();
+        EXPECT_TRUE(LoadedCleanly());
+        EXPECT_EQ(rankingTable.entries[0].score, 7777u);
     }
 }
 
