@@ -8,6 +8,7 @@ bool AssetsEffects(const std::string& imageDir);    // hit flash, particle sheet
 bool AssetsPictures(const std::string& imageDir);   // playfield, overlays, side panel, banners
 bool AssetsScreens(const std::string& imageDir);    // title, ranking, endings, logo, launcher, icons
 bool AssetsText(const std::string& imageDir);       // bitmap fonts and menu rows
+bool AssetsNotice(const std::string& imageDir);     // the ranking's notice of a save that failed
 bool AssetsSound(const std::string& soundDir);      // the seven effects (WAV)
 bool AssetsMusic(const std::string& musicDir);      // the four tracks (MP3)
 int AssetsContactSheet(const std::string& outPng, const std::string& distDir);

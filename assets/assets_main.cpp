@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   if (!MainMakeDir(dist) || !MainMakeDir(image) || !MainMakeDir(sound) || !MainMakeDir(music))
     return 1;
   bool ok = AssetsSprites(image) && AssetsEffects(image) && AssetsPictures(image) &&
-            AssetsScreens(image) && AssetsText(image) && AssetsSound(sound) &&
+            AssetsScreens(image) && AssetsText(image) && AssetsNotice(image) && AssetsSound(sound) &&
             AssetsMusic(music);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("quilzold_assets: %s in %.1f s\n", ok ? "done" : "FAILED", secs);

@@ -2,6 +2,7 @@
 // little, the entry just made highlighted.
 #include "play/ranking.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "input/input.h"
 #include "play/key_help.h"
 #include "play/sound_cue.h"
+#include "render/image_pool.h"
 #include "render/large_image.h"
 #include "render/quad.h"
 #include "shell/scene.h"
@@ -16,10 +18,42 @@
 
 unsigned rankingFrame;
 
+namespace {
+
+// The notice that the result could not be saved (image\notice01.png, in the
+// player's language): rows of 512 x 24, one per reason. Loaded only when a
+// save failed, so a screen without it draws what it always drew.
+constexpr int kNoticeSlot = 300;
+constexpr int kNoticeFull = 0, kNoticeRefused = 1, kNoticeUnreadable = 2, kNoticeOther = 3;
+
+int NoticeRow()
+{
+    if (RankingFileUnreadable())
+        return kNoticeUnreadable;
+    switch (RankingSaveFailure()) {
+    case 0:
+        return -1;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return kNoticeFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kNoticeRefused;
+    default:
+        return kNoticeOther;
+    }
+}
+
+} // namespace
+
 void RankingInit()
 {
     rankingFrame = 0;
     LoadLargeImage(1, "image\\rank.png");
+    if (NoticeRow() >= 0)
+        LoadPoolImage(kNoticeSlot, "image\\notice01.png", 1);
     // From the title the title music simply goes on.
     if (GetSceneParam() != -1)
         musicPlayer.Play("music\\v_bgm01.mp3", 0);
@@ -57,6 +91,9 @@ void RankingFrame()
         snprintf(text, sizeof text, "%02d %08d %03d", e.rank, static_cast<int>(e.score), e.level);
         BitmapFontDraw(3, x, y + 96, 0xFFFFFFFF, text);
     }
+    const int notice = NoticeRow();
+    if (notice >= 0)
+        DrawImageCell(kNoticeSlot, 64, 450, 512, 24, 0, notice, 0xE0FFFFFF, BlendAlpha);
 }
 
 void RankingEnd()

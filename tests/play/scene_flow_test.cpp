@@ -3,8 +3,13 @@
 #include "game_fixture.h"
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "fake_d3d.h"
+#include "render/image_pool.h"
 
 #include "play/game_state.h"
 #include "play/ranking.h"
@@ -352,6 +357,95 @@ TEST_F(SceneFlowTest, AResultSurvivesAKillRightAfterItsEntry)
     EXPECT_TRUE(ErrorLines().empty());
     EXPECT_EQ(rankingTable.entries[1].score, 4900u);
     EXPECT_EQ(rankingTable.entries[1].level, 7);
+}
+
+// A result that could not be saved is told on the ranking screen: a quiet row
+// of image\notice01.png (in the player's language) naming the reason, below
+// the table. A save that worked shows nothing more than before.
+TEST_F(SceneFlowTest, TheRankingScreenTellsAResultThatWasNotSaved)
+{
+    const struct {
+        const char* name;
+        const char* folderInTheWay; // a folder of this name in the working folder
+        rlim_t fileSizeLimit;       // writes beyond it fail, as on a full disk
+        int row;                    // -1: no notice
+    } cases[] = {
+        {"saved", nullptr, RLIM_INFINITY, -1},
+        {"the disk is full", nullptr, 200, 0},
+        {"ranking.qzr cannot be read (a folder in its place)", "ranking.qzr", RLIM_INFINITY, 2},
+        {"another reason (a folder where the replacement goes)", "ranking.qzr.tmp", RLIM_INFINITY, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("ranking.qzr");
+        rmdir("ranking.qzr");
+        rmdir("ranking.qzr.tmp");
+        if (c.folderInTheWay != nullptr)
+            ASSERT_EQ(mkdir(c.folderInTheWay, 0755), 0);
+        rankingTable = RankingDefaultTable();
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldXfsz = signal(SIGXFSZ, SIG_IGN);
+        int overAt = 0, rankingAt = 0, noticeDraws = 0;
+        float top = -1, bottom = -1, left = -1, v0 = -1, v1 = -1;
+        Run([&](int frame) {
+            if (currentScene == SceneTitle && overAt == 0 && frame > 250) {
+                gameState.score = 9000;
+                gameState.level = 7;
+                RequestScene(SceneGameOver, 0);
+                overAt = frame + 1;
+                if (c.fileSizeLimit != RLIM_INFINITY) {
+                    const rlimit limit{c.fileSizeLimit, saved.rlim_max};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                }
+            }
+            if (overAt != 0)
+                TapZ(frame, overAt + 3);
+            auto* device = static_cast<FakeDevice*>(fake::LastDevice());
+            if (rankingAt == 0 && currentScene == SceneRanking) {
+                rankingAt = frame;
+                // Record what the next frame draws.
+                fake::config().recordDraws = true;
+                device->ClearDraws();
+            }
+            if (rankingAt != 0 && frame == rankingAt + 1) {
+                fake::config().recordDraws = false;
+                for (const fake::DrawRecord& d : device->Draws()) {
+                    if (imagePool[300].texture == nullptr || d.texture != imagePool[300].texture)
+                        continue;
+                    ++noticeDraws;
+                    left = top = v0 = 1e9f;
+                    bottom = v1 = -1e9f;
+                    for (const fake::DrawVertex& v : d.vertices) {
+                        left = std::min(left, v.x);
+                        top = std::min(top, v.y);
+                        bottom = std::max(bottom, v.y);
+                        v0 = std::min(v0, v.v);
+                        v1 = std::max(v1, v.v);
+                    }
+                }
+                setrlimit(RLIMIT_FSIZE, &saved);
+                quitRequested = 1;
+            }
+        });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldXfsz);
+        ASSERT_NE(rankingAt, 0);
+        if (c.row < 0) {
+            EXPECT_EQ(noticeDraws, 0);
+            EXPECT_EQ(imagePool[300].texture, nullptr);
+            continue;
+        }
+        EXPECT_EQ(noticeDraws, 1);
+        // Centred below the table's last line, the reason's row of the picture.
+        EXPECT_NEAR(left, 64, 1);
+        EXPECT_NEAR(top, 450, 1);
+        EXPECT_NEAR(bottom, 474, 1);
+        EXPECT_NEAR(v0 * 128, 24 * c.row, 0.5);
+        EXPECT_NEAR(v1 * 128, 24 * c.row + 24, 0.5);
+    }
+    rmdir("ranking.qzr");
+    rmdir("ranking.qzr.tmp");
 }
 
 TEST_F(SceneFlowTest, FatalDeviceLossSavesTheRankingLoadedInThisRun)
