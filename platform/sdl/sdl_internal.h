@@ -102,7 +102,8 @@ bool HasWindowManager(SDL_Window* window);
 // The socket of the window's X connection, where the window system's events
 // come in; -1 where the window is no X11 window.
 int X11EventSocket(SDL_Window* window);
-// Whether Xlib holds events it has read from that socket already (a reply
-// read on the way brings them in), which the socket no longer shows.
+// Whether Xlib or XCB holds events read from that socket already (a reply
+// read on the way, by Xlib or by another user of the connection such as GL,
+// brings them in), which the socket no longer shows. Never blocks.
 bool X11EventsRead(SDL_Window* window);
 } // namespace sdlplat

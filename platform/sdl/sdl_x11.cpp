@@ -103,7 +103,12 @@ bool X11EventsRead(SDL_Window* window)
 {
 #if defined(QZ_HAVE_X11)
     Display* display = X11Display(window);
-    return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
+    // QueuedAfterReading, not QueuedAlready: another user of the connection
+    // (Mesa's GLX reads its present events through XCB at every swap) can
+    // leave events in XCB's queue, which neither the socket nor Xlib's own
+    // queue shows. This takes them over, and reads what the socket holds,
+    // without blocking and without flushing.
+    return display != nullptr && XEventsQueued(display, QueuedAfterReading) > 0;
 #else
     (void)window;
     return false;
