@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_read.h"
 #include "winpath.h"
 
 const char* const kKeyIniName = "key.ini";
@@ -144,7 +145,7 @@ KeyConfig KeyConfigDefaults()
 
 void KeyConfigRead(const char* fileName, KeyConfig* cfg)
 {
-    FILE* f = WinFileOpen(fileName, "rt");
+    FILE* f = FileOpenForReading(WinPathToNative(fileName).c_str(), kSettingsFileMaxBytes);
     if (f == nullptr)
         return;
     Slot slots[25];

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "file_read.h"
 #include "gfx/logs.h"
 
 const char* const kRankingFileName = "ranking.qzr";
@@ -212,7 +213,7 @@ void RankingLoad()
     rankingReadError = 0;
     rankingDamagedUnkept = false;
     rankingSaveError = 0;
-    if (FILE* f = fopen(kRankingFileName, "rb")) {
+    if (FILE* f = FileOpenForReading(kRankingFileName, kRankingFileSize)) {
         // One block of the table's size: whatever follows it in a longer file
         // is not read, and the next save writes the table's size again.
         got = fread(bytes, 1, sizeof bytes, f);
@@ -226,9 +227,10 @@ void RankingLoad()
     if (rankingReadError != 0) {
         // Not damaged, only out of reach (its permissions, a folder in its
         // place): the player's table stays as it is.
-        ErrorLogPrint("Ranking Data Read Error! %s: %s\n", kRankingFileName, strerror(rankingReadError));
+        const char* reason = rankingReadError == ENODEV ? "not a regular file" : strerror(rankingReadError);
+        ErrorLogPrint("Ranking Data Read Error! %s: %s\n", kRankingFileName, reason);
         fprintf(stderr, "quilzold: Ranking Data Read Error! %s: %s (kept as it is; results are not saved)\n",
-                kRankingFileName, strerror(rankingReadError));
+                kRankingFileName, reason);
         rankingTable = RankingDefaultTable();
         return;
     }

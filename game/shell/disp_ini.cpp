@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "file_read.h"
+
 const char* const kDispIniName = "disp.ini";
 
 namespace {
@@ -47,7 +49,7 @@ bool ReadRecord(FILE* f, int* value)
 
 int DispIniRead(const char* path, int* fullScreen, int* textureSaving)
 {
-    FILE* f = fopen(path, "r");
+    FILE* f = FileOpenForReading(path, kSettingsFileMaxBytes);
     if (f == nullptr)
         return 0;
     // Like two scans in a row: a first record that fails to parse leaves the

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_read.h"
+
 const char* const kOptionsIniName = "options.ini";
 
 namespace {
@@ -111,7 +113,7 @@ bool OptionsParse(const char* text, unsigned long length, Options* out)
 bool OptionsRead(const char* path, Options* out)
 {
     *out = Options();
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = FileOpenForReading(path, kMaxFileBytes + 1);
     if (f == nullptr)
         return false;
     char text[kMaxFileBytes + 1];
