@@ -3,11 +3,14 @@
 // C.UTF-8 the game's Japanese texts came out as mojibake, and without a window
 // manager the box took neither keys nor clicks. This one draws its text with
 // Cairo in the Japanese font the game ships with, whatever the locale, and
-// closes on Return, Enter, Escape or Space, on a click of its OK button and on
-// its window's close button.
+// closes on Return, Enter, Escape or Space pressed while it is shown (a key
+// already held when it appeared, or its repeats, does not close it before the
+// player could read it), on a click of its OK button, on its window's close
+// button, and on SIGTERM, SIGINT or SIGHUP (a logout must not leave it open).
 #include "sdl_message_box.h"
 
 #include "cairo_loader.h"
+#include "sdl_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +202,25 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
     present();
     bool focused = false;
     bool done = false;
+    // Keys held when the box appeared (or when it took the keyboard, where
+    // SDL reports keys found held as pressed): each closes it only after it
+    // was let go.
+    std::vector<bool> heldBefore(SDL_NUM_SCANCODES, false);
+    const auto noteHeldKeys = [&] {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i)
+            if (state[i])
+                heldBefore[static_cast<size_t>(i)] = true;
+    };
+    noteHeldKeys();
     while (!done) {
+        // A close signal (its handler only sets the flag) ends the box as OK
+        // would; the wait below wakes at least every 250 ms to see it.
+        if (closeSignal) {
+            done = true;
+            break;
+        }
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 250)) {
             // A window manager may map the box late; keep its picture up.
@@ -215,6 +236,8 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
                 break;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 done = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                noteHeldKeys();
             } else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 present();
                 // Without a window manager nobody gives the box the keyboard:
@@ -225,7 +248,12 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
                 }
             }
             break;
+        case SDL_KEYUP:
+            heldBefore[static_cast<size_t>(e.key.keysym.scancode) % SDL_NUM_SCANCODES] = false;
+            break;
         case SDL_KEYDOWN:
+            if (e.key.repeat != 0 || heldBefore[static_cast<size_t>(e.key.keysym.scancode) % SDL_NUM_SCANCODES])
+                break;
             switch (e.key.keysym.sym) {
             case SDLK_RETURN:
             case SDLK_KP_ENTER:

@@ -3,7 +3,8 @@
 # and a graphics set-up that fails (an OpenGL too old for the renderer, forced
 # through Mesa on the GL path). Each ends with status 1 and the designed message in error.log
 # and on stderr; the message box is drawn readably under the C locale and is
-# closed by Return or by a click on its OK button.
+# closed by Return or Escape pressed while it is shown, by a click on its OK
+# button and by a close signal.
 # Usage: fatal_test.sh QUILZOLD DIST_DIR
 set -u
 if [ -z "${QZ_IN_XVFB:-}" ]; then
@@ -75,4 +76,25 @@ start_box
 xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
 wait_exit 10
 check "Escape closes the box; status 1" "$([ "$status" -eq 1 ]; echo $?)" "(status $status)"
+
+# A close signal (a logout, Ctrl+C, a kill) closes the box as OK does.
+for sig in TERM INT HUP; do
+  start_box
+  kill -"$sig" "$pid" 2>/dev/null
+  wait_exit 10
+  check "SIG$sig closes the box; status 1" "$([ "$status" -eq 1 ]; echo $?)" "(status $status)"
+done
+
+# A key held since before the box appeared (as one of the game's keys may
+# be) neither closes it nor do its repeats; only a press while it is shown.
+xdotool keydown Return
+start_box
+sleep 1
+check "a key held when the box appeared leaves it open" "$(kill -0 "$pid" 2>/dev/null; echo $?)"
+xdotool keyup Return
+sleep 0.5
+check "letting that key go leaves it open" "$(kill -0 "$pid" 2>/dev/null; echo $?)"
+xdotool keydown Return; sleep 0.1; xdotool keyup Return
+wait_exit 10
+check "Return pressed while it is shown closes it; status 1" "$([ "$status" -eq 1 ]; echo $?)" "(status $status)"
 finish
