@@ -106,4 +106,8 @@ int X11EventSocket(SDL_Window* window);
 // read on the way, by Xlib or by another user of the connection such as GL,
 // brings them in), which the socket no longer shows. Never blocks.
 bool X11EventsRead(SDL_Window* window);
+// Which of the keys named by X keysym names ("Return", "space") the X server
+// has held down now: bit i for keysymNames[i]; 0 where the window is no X11
+// window.
+unsigned X11KeysHeld(SDL_Window* window, const char* const* keysymNames, int count);
 } // namespace sdlplat

@@ -214,6 +214,14 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
                 heldBefore[static_cast<size_t>(i)] = true;
     };
     noteHeldKeys();
+    // SDL learns of keys held at the box's start only as it takes the
+    // keyboard, and may report them as fresh presses then: ask the X server.
+    static const char* const kCloseKeyNames[] = {"Return", "KP_Enter", "Escape", "space"};
+    static const SDL_Keycode kCloseKeys[] = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_SPACE};
+    const unsigned closeKeysHeld = X11KeysHeld(box, kCloseKeyNames, 4);
+    for (int i = 0; i < 4; ++i)
+        if ((closeKeysHeld & (1u << i)) != 0)
+            heldBefore[static_cast<size_t>(SDL_GetScancodeFromKey(kCloseKeys[i])) % SDL_NUM_SCANCODES] = true;
     while (!done) {
         // A close signal (its handler only sets the flag) ends the box as OK
         // would; the wait below wakes at least every 250 ms to see it.
@@ -251,8 +259,14 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
         case SDL_KEYUP:
             heldBefore[static_cast<size_t>(e.key.keysym.scancode) % SDL_NUM_SCANCODES] = false;
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat != 0 || heldBefore[static_cast<size_t>(e.key.keysym.scancode) % SDL_NUM_SCANCODES])
+        case SDL_KEYDOWN: {
+            const size_t key = static_cast<size_t>(e.key.keysym.scancode) % SDL_NUM_SCANCODES;
+            // Before the box has the keyboard, a key reported pressed was
+            // held already: SDL reports keys it finds held as it takes the
+            // keyboard, and may do so before it says the box has it.
+            if (e.key.windowID != boxId)
+                heldBefore[key] = true;
+            if (e.key.repeat != 0 || heldBefore[key])
                 break;
             switch (e.key.keysym.sym) {
             case SDLK_RETURN:
@@ -265,6 +279,7 @@ bool ShowMessageBox(SDL_Window* owner, const char* caption, const char* text, bo
                 break;
             }
             break;
+        }
         case SDL_MOUSEBUTTONUP:
             if (e.button.windowID == boxId && e.button.button == SDL_BUTTON_LEFT) {
                 const SDL_Point at{e.button.x, e.button.y};

@@ -115,6 +115,31 @@ bool X11EventsRead(SDL_Window* window)
 #endif
 }
 
+unsigned X11KeysHeld(SDL_Window* window, const char* const* keysymNames, int count)
+{
+    unsigned held = 0;
+#if defined(QZ_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    Display* display = info.info.x11.display;
+    char keys[32];
+    XQueryKeymap(display, keys);
+    for (int i = 0; i < count && i < 32; ++i) {
+        const KeySym sym = XStringToKeysym(keysymNames[i]);
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
+        if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0)
+            held |= 1u << i;
+    }
+#else
+    (void)window;
+    (void)keysymNames;
+    (void)count;
+#endif
+    return held;
+}
+
 bool X11DirectRendering(bool* dri3, bool* dri2, bool* nvidiaGlx)
 {
     *dri3 = *dri2 = *nvidiaGlx = false;
