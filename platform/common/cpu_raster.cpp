@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -648,11 +649,13 @@ private:
 // The texel index of each pixel centre p0..p1-1 along one axis of a
 // rectangle, as TexelAxis gives it, for what the key names.
 struct AxisTable {
+    // Fixed widths: with a `long` size (4 bytes on wasm32) the key had four
+    // bytes of trailing padding there, which the hash and the compare read.
     struct Key {
         double a, b;
         float ta, tb;
-        long size;
-        int p0, p1;
+        int64_t size;
+        int32_t p0, p1;
     } key;
     bool valid = false;
     bool contiguous = false; // each index is the one before plus 1
@@ -678,7 +681,12 @@ private:
     static const AxisTable& Get(Slots& slots, double a, double b, float ta, float tb, long size, int p0, int p1)
     {
         AxisTable::Key key;
-        static_assert(sizeof key == 40, "the key has no padding: its bytes are compared");
+        static_assert(sizeof key == sizeof key.a + sizeof key.b + sizeof key.ta + sizeof key.tb + sizeof key.size +
+                                       sizeof key.p0 + sizeof key.p1,
+                      "the key has no padding: its bytes are hashed and compared");
+        static_assert(sizeof key == 40, "the hash reads the key as five words");
+        // Zeroed first all the same: no byte of it is left indeterminate.
+        std::memset(&key, 0, sizeof key);
         key.a = a;
         key.b = b;
         key.ta = ta;
