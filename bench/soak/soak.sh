@@ -13,6 +13,7 @@ if [ -z "${QZ_IN_XVFB:-}" ]; then
   export QZ_IN_XVFB=1
   exec "$(dirname "$0")/../../tests/with_xvfb.sh" "$0" "$@"
 fi
+here=$(dirname "$(realpath "$0")")
 game=$(realpath "$1") autoplay=$(realpath "$2") counter=$(realpath "$3") dist=$(realpath "$4")
 minutes=${5:-30} seed=${6:-1}
 work=${7:-$(mktemp -d)}
@@ -66,8 +67,7 @@ echo "game ended with status $status after $(frames_now) frames"
 # The results in the saved table that are not the built-in ones, best first.
 if [ -f ranking.qzr ]; then
   echo "ranking.qzr: results entered (score, stage):"
-  od -A n -t u4 -w16 -v -N 320 ranking.qzr | awk '{ s = $2; l = $3; i = NR - 1;
-    if (!(s == 5000 - 200 * i && l == 5 - int(i / 4))) printf "  %d. %d stage %d\n", NR, s, l }'
+  "$here/ranking_results.sh" ranking.qzr
   echo "games the plan finished by that frame (each result above when it made the table):"
   awk -v f="$(frames_now)" '/game [0-9]+: stage/ { split($NF, a, "-"); if (a[2] + 0 <= f) print "  " $0 }' plan.log |
     sed 's/quilzold-autoplay: //'
