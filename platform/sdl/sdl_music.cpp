@@ -263,8 +263,20 @@ public:
     HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long) override
     {
         std::lock_guard<std::mutex> lock(graphMutex);
-        if (const HRESULT hr = events_.Take(code, param1, param2); hr != S_OK)
-            return hr;
+        for (;;) {
+            if (const HRESULT hr = events_.Take(code, param1, param2); hr != S_OK)
+                return hr;
+            // An early end notice taken while the track stands stopped short
+            // of its end (the game paused between the notice and its answer):
+            // answered now, a rewind and run would play the track in the
+            // pause and skip the rest of this pass. It is held instead: the
+            // notice goes out again as soon as the track runs on.
+            if (*code == EC_COMPLETE && !playing_ && noticed_ && !ended_) {
+                noticed_ = false;
+                continue;
+            }
+            break;
+        }
         // Taken before the end was heard: what the caller does next decides
         // what happens at the end.
         answerDue_ = *code == EC_COMPLETE && playing_ && noticed_;

@@ -359,6 +359,40 @@ TEST_F(MusicSdlTest, StopThenPlayResumesWhereTheTrackStood)
     EXPECT_TRUE(ErrorLines().empty());
 }
 
+// The pause's Stop can come after the early end notice was posted and before
+// the game answers it: the answer (a rewind and a run) then comes while the
+// game is paused. Nothing plays in the pause, and after it the pass plays to
+// its end before the next one: two whole passes in all.
+TEST_F(MusicSdlTest, AnEndNoticeAnsweredInAPauseWaitsForThePauseToEnd)
+{
+    WriteFile("music/long.wav", SquareWav(1000, 4000));
+    ASSERT_EQ(player.Init(window), S_OK);
+    ASSERT_EQ(player.Play("music\\long.wav", 2), S_OK);
+    // The notice comes (half a second before the end); the game has not
+    // handled it yet when the pause stops the track.
+    MSG msg;
+    bool posted = false;
+    for (const Uint32 end = SDL_GetTicks() + 5000; !posted && SDL_GetTicks() < end;)
+        posted = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == kMusicEventMessage;
+    ASSERT_TRUE(posted);
+    ASSERT_EQ(player.Stop(), S_OK);
+    player.HandleMediaEvent();
+    // Paused: nothing plays and nothing ends.
+    EXPECT_EQ(RunFor(400), 0);
+    EXPECT_FALSE(sdlplat::MusicIsPlaying());
+    // Play goes on: the rest of the first pass, then the second.
+    ASSERT_EQ(player.Play(), S_OK);
+    EXPECT_EQ(RunFor(5000, 2), 2);
+    EXPECT_EQ(RunFor(500), 0);
+    RunUntilTheMusicEnds();
+    player.Uninit();
+    const Heard h = Output();
+    EXPECT_NEAR(h.frames, 2 * 44100, 2 * 44100 / 50);
+    // The pause's silence lies between the first and the last sound.
+    EXPECT_GT(h.SpanMs(), 2000 + 300);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
 TEST_F(MusicSdlTest, NewTrackCutsTheOldOneAtOnce)
 {
     // As in the game, the effects keep the device open while tracks change.
