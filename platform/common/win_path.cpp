@@ -24,10 +24,13 @@ std::string WinPathToNative(const char* name)
     // Only pictures right in image/: every loader (PNG, its FZL fall-back, the
     // size probe) sees the same file, and a translated picture never needs
     // all the others beside it.
-    static const std::string kImageDir = "image/";
-    if (!imageLanguage.empty() && path.compare(0, kImageDir.size(), kImageDir) == 0 &&
-        path.find('/', kImageDir.size()) == std::string::npos) {
-        std::string own = kImageDir + imageLanguage + "/" + path.substr(kImageDir.size());
+    // A constant without a destructor: the picture worker calls this too, and
+    // may still run while exit destroys statics.
+    static constexpr char kImageDir[] = "image/";
+    constexpr size_t kImageDirLength = sizeof kImageDir - 1;
+    if (!imageLanguage.empty() && path.compare(0, kImageDirLength, kImageDir) == 0 &&
+        path.find('/', kImageDirLength) == std::string::npos) {
+        std::string own = kImageDir + imageLanguage + "/" + path.substr(kImageDirLength);
         struct stat st;
         if (stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             return own;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image_prefetch.h"
 #include "sdl_internal.h"
 #include "ui_language.h"
 #include "winpath.h"
@@ -100,6 +101,9 @@ int main(int, char**)
 
     char commandLine[] = "";
     const int result = WinMain(reinterpret_cast<HINSTANCE>(uintptr_t{0x400000}), nullptr, commandLine, 1);
+    // A game closed before its loading took the pictures leaves the worker
+    // decoding: stopped before the statics it uses go with the return.
+    ImagePrefetchStop();
     sdlplat::InputScriptsClose();
     return result;
 }

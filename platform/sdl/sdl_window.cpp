@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "gl_choice.h"
+#include "image_prefetch.h"
 #include "sdl_internal.h"
 #include "sdl_keys.h"
 #include "sdl_message_box.h"
@@ -520,5 +521,8 @@ BOOL DeleteFileA(LPCSTR fileName)
 
 void ExitProcess(UINT exitCode)
 {
+    // A fatal start-up ends here while the picture worker may still decode:
+    // it is stopped before exit destroys the statics it uses.
+    ImagePrefetchStop();
     exit(static_cast<int>(exitCode));
 }
