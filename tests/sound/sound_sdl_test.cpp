@@ -106,11 +106,14 @@ std::string ToneMp3(int milliseconds, int amplitude)
     return std::string(mp3.begin(), mp3.end());
 }
 
-// Waits (bounded) until no effect channel plays: the disk driver runs in real
-// time at best and slower on a busy machine.
+// Waits until no effect channel plays. The disk driver sleeps a whole
+// buffer's time after writing each buffer, so its sound runs slower than real
+// time by every late wake-up of its thread: on a loaded machine a second of
+// sound took more than the 5 s this once allowed. The bound only keeps a
+// broken build from hanging.
 void WaitForChannels()
 {
-    const Uint32 end = SDL_GetTicks() + 5000;
+    const Uint32 end = SDL_GetTicks() + 60000;
     while (Mix_Playing(-1) > 0 && SDL_GetTicks() < end)
         SDL_Delay(10);
     SDL_Delay(60); // the last buffer reaches the file
@@ -152,10 +155,21 @@ TEST_F(SoundSdlTest, TwoPlaysOfOneFileOverlap)
         WaitForChannels();
     }
     const Heard h = Output();
-    // Louder where both sound, and the first is not cut short by the second.
+    // Louder where both sound: the second began while the first played.
     EXPECT_GT(h.peak, 8000 * 16 / 10);
-    EXPECT_GE(h.SpanMs(), 1000);
-    EXPECT_LT(h.SpanMs(), 1500);
+    // The output says where the second began: the level doubles at the first
+    // frame where the two square waves (100-frame period) agree, at most half
+    // a period after it. The second is heard to a second after it began, and
+    // the first is not cut short by it. (The time
+    // between the plays is this thread's sleep, which a busy machine
+    // stretches: it is read from the output, not assumed.)
+    int both = -1;
+    for (size_t i = 0; i < h.left.size() && both < 0; ++i)
+        if (std::abs(static_cast<int>(h.left[i])) > 8000 * 16 / 10)
+            both = static_cast<int>(i);
+    ASSERT_GE(both, 0);
+    EXPECT_NEAR(h.last + 1 - both, kRate, 50);
+    EXPECT_GE(h.last + 1 - h.first, kRate);
     EXPECT_TRUE(ErrorLines().empty());
 }
 
