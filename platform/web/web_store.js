@@ -12,7 +12,8 @@
 //  - two copies of ranking.qzr are merged (the best twenty results of both,
 //    each once), so no tab's result is lost to another's; disp.ini and key.ini
 //    keep the newest copy;
-//  - a tab writes only the files its game changed.
+//  - a tab writes only the files its game changed, and its exit copy under a
+//    localStorage item of its own.
 
 // ---- The ranking file as the game writes it ----
 // 20 lines of (rank, score, level, reserved), then three check words (XOR of
@@ -182,8 +183,7 @@ Module.qzStore = {
       request.onerror = function() { reject(request.error); };
     });
   },
-  // The game's files that differ from what this tab last read or stored,
-  // dated now.
+  // The game's files that differ from what this tab last read or stored.
   changedFiles: function() {
     var changed = {}, self = this;
     this.names.forEach(function(name) {
@@ -197,10 +197,24 @@ Module.qzStore = {
     });
     return changed;
   },
-  readExitCopy: function() {
+  // Each tab keeps its exit copy under a key of its own: localStorage is
+  // cached in each tab's process, and two tabs reading and writing one item
+  // as they close overwrite each other.
+  tabKey: null,
+  exitKeys: function() {
+    var keys = [], prefix = this.key + '-tab-';
+    try {
+      for (var i = 0; i < localStorage.length; ++i) {
+        var k = localStorage.key(i);
+        if (k === this.key || (k.indexOf(prefix) === 0 && k.slice(-8) !== '-damaged')) keys.push(k);
+      }
+    } catch (e) {}
+    return keys;
+  },
+  readExitCopy: function(key) {
     var raw = null, value = null;
     try {
-      raw = localStorage.getItem(this.key);
+      raw = localStorage.getItem(key);
       if (raw === null) return null;
       value = JSON.parse(raw);
     } catch (e) {
@@ -226,11 +240,18 @@ Module.qzStore = {
           var tx = self.db.transaction('files', 'readwrite');
           tx.objectStore('files').put(value, 'damaged');
         }
-        var files = self.combine([stored.record, self.readExitCopy()]).files;
+        self.tabKey = self.key + '-tab-' + Date.now().toString(36) + Math.random().toString(36).slice(2, 8);
+        var records = [stored.record], read = {};
+        self.exitKeys().forEach(function(key) {
+          read[key] = localStorage.getItem(key);
+          records.push(self.readExitCopy(key));
+        });
+        var combined = self.combine(records), files = combined.files;
         Object.keys(files).forEach(function(name) {
           FS.writeFile('/' + name, files[name]);
           self.known[name] = files[name];
         });
+        self.absorbExitCopies(combined, read);
       } catch (e) {
         console.error('quilzold: the stored files could not be read: ' + e);
       }
@@ -245,14 +266,42 @@ Module.qzStore = {
       get.onerror = function() { finish(null); };
     }, function() { finish(null); });
   },
+  // The exit copies read at the start go into the IndexedDB record; once it
+  // is stored, each copy that nobody rewrote meanwhile is removed.
+  absorbExitCopies: function(combined, read) {
+    if (!this.db || !Object.keys(read).length) return;
+    var self = this, tx = this.db.transaction('files', 'readwrite'), files = tx.objectStore('files');
+    var get = files.get('all');
+    get.onsuccess = function() {
+      var stored = self.check(get.result, self.fromDb);
+      if (stored.bad) return;
+      files.put(self.overlay(stored.record, combined.files, combined.times), 'all');
+    };
+    tx.oncomplete = function() {
+      Object.keys(read).forEach(function(key) {
+        try {
+          if (localStorage.getItem(key) === read[key]) localStorage.removeItem(key);
+        } catch (e) {}
+      });
+    };
+  },
   saveIfChanged: function() {
     if (!this.ready) return;
     var changed = this.changedFiles();
-    if (Object.keys(changed).length) this.save(changed, this.datedNow(changed));
+    if (Object.keys(changed).length) this.save(changed, this.writeTimes(changed));
   },
-  datedNow: function(files) {
+  // When the game wrote each file (its time in the game's folder): what
+  // "newest" means between tabs, whichever of them stores its copy last.
+  writeTimes: function(files) {
     var times = {}, now = Date.now();
-    Object.keys(files).forEach(function(name) { times[name] = now; });
+    Object.keys(files).forEach(function(name) {
+      try {
+        times[name] = FS.stat('/' + name).mtime.getTime();
+      } catch (e) {
+        times[name] = now;
+      }
+      if (!isFinite(times[name])) times[name] = now;
+    });
     return times;
   },
   // The changed files laid over the stored record in one transaction (one
@@ -280,10 +329,11 @@ Module.qzStore = {
     if (!this.ready) return;
     var changed = this.changedFiles(), self = this;
     if (!Object.keys(changed).length) return;
-    var times = this.datedNow(changed), copy = this.overlay(this.readExitCopy(), changed, times), encoded = {};
+    var times = this.writeTimes(changed), copy = this.overlay(this.readExitCopy(this.tabKey), changed, times);
+    var encoded = {};
     Object.keys(copy.files).forEach(function(name) { encoded[name] = self.toBase64(copy.files[name]); });
     try {
-      localStorage.setItem(this.key, JSON.stringify({stamp: copy.stamp, files: encoded, times: copy.times}));
+      localStorage.setItem(this.tabKey, JSON.stringify({stamp: copy.stamp, files: encoded, times: copy.times}));
       Object.keys(changed).forEach(function(name) { self.known[name] = changed[name]; });
     } catch (e) {}
     this.save(changed, times);
