@@ -1,6 +1,7 @@
-// The player's files in the browser: ranking.qzr, disp.ini and key.ini kept in
-// IndexedDB (and in localStorage when a page goes away), read into the game's
-// folder before it starts and written back when the game has changed one.
+// The player's files in the browser: ranking.qzr and the settings files
+// (disp.ini, key.ini, options.ini) kept in IndexedDB (and in localStorage when
+// a page goes away), read into the game's folder before it starts and written
+// back when the game has changed one.
 // Run inside quilzold.js before the game starts, beside web_glue.js.
 //
 // Several tabs of one site share the store, and a copy may come from an older
@@ -10,7 +11,7 @@
 //    bytes and a ranking whose check words disagree are never trusted, and a
 //    bad record is kept aside (key 'damaged', item KEY-damaged) for the player;
 //  - two copies of ranking.qzr are merged (the best twenty results of both,
-//    each once), so no tab's result is lost to another's; disp.ini and key.ini
+//    each once), so no tab's result is lost to another's; the settings files
 //    keep the newest copy;
 //  - a tab writes only the files its game changed, and its exit copy under a
 //    localStorage item of its own.
