@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ bool Exchange(int in, int out, const std::string& script, std::string* output,
 {
     size_t written = 0;
     fcntl(in, F_SETFL, O_NONBLOCK);
+    fcntl(out, F_SETFL, O_NONBLOCK);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -92,7 +94,7 @@ bool Exchange(int in, int out, const std::string& script, std::string* output,
         if (poll(fds, count, static_cast<int>(std::min<int64_t>(left.count(), 1000))) < 0 && errno != EINTR)
             return false;
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = write(in, script.data() + written, script.size() - written);
+            const ssize_t n = send(in, script.data() + written, script.size() - written, MSG_NOSIGNAL);
             if (n > 0)
                 written += static_cast<size_t>(n);
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == script.size()) {
@@ -148,8 +150,11 @@ ReplayResult RunVerifier(const VerifierConfig& c, const std::string& script)
     std::string argv0 = "quilzold-rankd", flag = "--verify-child";
     char* const argv[] = {argv0.data(), flag.data(), const_cast<char*>(frameCap.c_str()),
                           const_cast<char*>(maxBytes.c_str()), nullptr};
+    // The script goes in through a socket rather than a pipe: a child that
+    // ends before reading it must not kill the server with SIGPIPE, and a
+    // socket's send can say so (MSG_NOSIGNAL) where a pipe's write cannot.
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
         failed.error = "no pipe for the verifier";
         fs::remove_all(folder);
         return failed;

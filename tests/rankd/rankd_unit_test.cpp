@@ -125,7 +125,9 @@ TEST_F(RankdVerifier, AVerifierThatCannotStartIsTheServersFault)
 {
     rankd::VerifierConfig c = Config();
     c.program = "/nonexistent/quilzold-rankd";
-    const rankd::ReplayResult r = rankd::RunVerifier(c, "20 20 z\n");
+    // Far more than a socket's buffer: the writes meet a closed end, which
+    // must not end this process with SIGPIPE.
+    const rankd::ReplayResult r = rankd::RunVerifier(c, "20 20 z\n" + std::string(900000, '#'));
     EXPECT_FALSE(r.gameOver);
     EXPECT_TRUE(r.serverFault) << r.error;
 }
