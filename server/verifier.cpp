@@ -78,36 +78,39 @@ void SetLimit(int resource, rlim_t value)
 }
 
 // Feeds the script and collects the child's line until it closes its end
-// or the deadline passes; false on the deadline.
+// or the deadline passes; false on the deadline. Closes `in` in every case.
 bool Exchange(int in, int out, const std::string& script, std::string* output,
               std::chrono::steady_clock::time_point deadline)
 {
     size_t written = 0;
     fcntl(in, F_SETFL, O_NONBLOCK);
     fcntl(out, F_SETFL, O_NONBLOCK);
+    const auto closeInput = [&in] {
+        if (in >= 0)
+            close(in);
+        in = -1;
+    };
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
         pollfd fds[2] = {{out, POLLIN, 0}, {in, POLLOUT, 0}};
         const int count = in >= 0 ? 2 : 1;
-        if (poll(fds, count, static_cast<int>(std::min<int64_t>(left.count(), 1000))) < 0 && errno != EINTR)
+        if (left.count() <= 0 ||
+            (poll(fds, count, static_cast<int>(std::min<int64_t>(left.count(), 1000))) < 0 && errno != EINTR)) {
+            closeInput();
             return false;
+        }
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = send(in, script.data() + written, script.size() - written, MSG_NOSIGNAL);
             if (n > 0)
                 written += static_cast<size_t>(n);
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == script.size()) {
-                close(in);
-                in = -1;
-            }
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == script.size())
+                closeInput();
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buffer[4096];
             const ssize_t n = read(out, buffer, sizeof buffer);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-                if (in >= 0)
-                    close(in);
+                closeInput();
                 return true;
             }
             if (n > 0 && output->size() < 4096)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "board_html.h"
 #include "rankd_process.h"
@@ -119,6 +120,30 @@ TEST_F(RankdVerifier, ARecordingThatNeverEndsMeetsTheFrameCapOrTheCpuLimit)
     EXPECT_FALSE(r.gameOver);
     EXPECT_EQ(r.error, "the verifier ran out of CPU time");
     EXPECT_FALSE(r.serverFault);
+}
+
+// A child that outlives its wall-clock time (a busy machine) is killed; the
+// run is the server's to try again, and nothing of the child stays open.
+// This child reads nothing, so the recording is still being sent.
+TEST_F(RankdVerifier, AVerifierOutOfTimeIsKilledAndLeavesNoDescriptorOpen)
+{
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const std::string dir = rankd_test::MakeTempDir("rankd-slow");
+    const std::string sleeper = dir + "/sleeper";
+    std::ofstream(sleeper) << "#!/bin/sh\nexec sleep 30\n";
+    std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
+    rankd::VerifierConfig c = Config();
+    c.program = sleeper;
+    c.wallSeconds = 1;
+    const auto before = openDescriptors();
+    const rankd::ReplayResult r = rankd::RunVerifier(c, "20 20 z\n" + std::string(4u << 20, '#'));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_FALSE(r.gameOver);
+    EXPECT_TRUE(r.serverFault) << r.error;
+    EXPECT_EQ(r.error, "the verifier ran out of time");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RankdVerifier, AVerifierThatCannotStartIsTheServersFault)
