@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the test backend's replay program and the ranking server with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-sanitize/ (beside the normal build, whose
-# generated pictures and sounds it borrows when they are there) and runs the
-# tests labelled "sanitize": a whole scripted game that must end without a
-# sanitizer report or a leak. Kept out of ./test.sh so the normal run stays
+# Builds the test backend's replay program and the ranking server with
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ (beside
+# the normal build, whose generated pictures and sounds it borrows when they
+# are there) and runs the tests labelled "sanitize": a whole scripted game, and
+# the server with its verifiers under hostile requests, which must end without
+# a sanitizer report or a leak. Kept out of ./test.sh so the normal run stays
 # quick; .ci/run runs it after the normal tests.
 # Usage: scripts/sanitize.sh [SANITIZERS, default address,undefined]
 set -euo pipefail
