@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fake_input_audio.h"
 #include "fake_platform.h"
 #include "input_script.h"
 #include "play/game_state.h"
@@ -50,12 +49,11 @@ ReplayResult ReplayToGameOver(const std::string& scriptText, uint32_t frameCap)
         if (span.keys != 0 && span.to > lastKeyFrame)
             lastKeyFrame = span.to;
 
-    fake::Reset();
-    fake::ResetInputAudio();
-    fake::config().recordDraws = false;
-    uint32_t frame = 1;
-    script.FillKeyboard(frame, fake::Input().keys);
-    fake::config().onPresent = [&] {
+    uint32_t lastFrame = 0;
+    fake::RunScript(script, [&](uint32_t frame) {
+        if (result.gameOver)
+            return;
+        lastFrame = frame;
         if (currentScene == SceneGameOver) {
             result.gameOver = true;
             result.score = gameState.score;
@@ -66,19 +64,11 @@ ReplayResult ReplayToGameOver(const std::string& scriptText, uint32_t frameCap)
         }
         // Past the last key, a game in play still runs to its end (the player
         // has let go); without one, nothing more can happen.
-        if (frame >= frameCap || (frame > lastKeyFrame && !GameInPlay(currentScene))) {
+        if (frame >= frameCap || (frame > lastKeyFrame && !GameInPlay(currentScene)))
             quitRequested = 1;
-            return;
-        }
-        ++frame;
-        script.FillKeyboard(frame, fake::Input().keys);
-        fake::Calls().clear();
-    };
-    char commandLine[] = "";
-    WinMain(nullptr, nullptr, commandLine, 1);
-    fake::config().onPresent = nullptr;
+    });
     if (!result.gameOver)
-        result.error = frame >= frameCap
+        result.error = lastFrame >= frameCap
                            ? "no game over within " + std::to_string(frameCap) + " frames"
                            : "no game over within the recording";
     return result;

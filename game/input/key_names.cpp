@@ -87,26 +87,29 @@ void KeyNamesButton1(char* out, size_t size)
     }
 }
 
-void KeyNamesUpDown(char* out, size_t size)
+namespace {
+
+// The keyboard's two keys of a direction pair; controllers move by stick.
+void KeyNamesPair(int first, int second, char* out, size_t size)
 {
     if (!KeyboardIsInputZero()) {
         snprintf(out, size, "Stick");
         return;
     }
-    char up[16], down[16];
-    KeyName(keyConfig.up[0], up, sizeof up);
-    KeyName(keyConfig.down[0], down, sizeof down);
-    Join(out, size, up, down);
+    char a[16], b[16];
+    KeyName(first, a, sizeof a);
+    KeyName(second, b, sizeof b);
+    Join(out, size, a, b);
+}
+
+} // namespace
+
+void KeyNamesUpDown(char* out, size_t size)
+{
+    KeyNamesPair(keyConfig.up[0], keyConfig.down[0], out, size);
 }
 
 void KeyNamesLeftRight(char* out, size_t size)
 {
-    if (!KeyboardIsInputZero()) {
-        snprintf(out, size, "Stick");
-        return;
-    }
-    char left[16], right[16];
-    KeyName(keyConfig.left[0], left, sizeof left);
-    KeyName(keyConfig.right[0], right, sizeof right);
-    Join(out, size, left, right);
+    KeyNamesPair(keyConfig.left[0], keyConfig.right[0], out, size);
 }

@@ -108,25 +108,10 @@ bool KeepDamagedFile()
         return true;
     if (errno == ENOENT)
         return true; // gone meanwhile: nothing left to keep
-    const int in = open(kRankingFileName, O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno == ENOENT;
-    std::string bytes;
-    char block[4096];
-    ssize_t n;
     // A damaged table is a few hundred bytes; a huge file is kept in part.
-    while (bytes.size() < (1u << 20) && (n = read(in, block, sizeof block)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int saved = errno;
-            close(in);
-            errno = saved;
-            return false;
-        }
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    close(in);
+    std::string bytes;
+    if (!FileReadBytes(kRankingFileName, 1u << 20, &bytes))
+        return errno == ENOENT;
     bool refused = false;
     return WriteNewFileSynced(kRankingDamagedName, reinterpret_cast<const unsigned char*>(bytes.data()),
                               bytes.size(), &refused);

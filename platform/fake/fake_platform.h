@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class InputScript;
+
 namespace fake {
 
 // Thrown by ExitProcess so that a fatal exit ends WinMain, not the test process.
@@ -145,5 +147,13 @@ int LiveD3DObjects();
 IDirect3DDevice8* LastDevice();
 // Presentation parameters the last CreateDevice or Reset received.
 D3DPRESENT_PARAMETERS LastPresentParams();
+
+// ---- Headless replays ----
+// Runs the game from power-on with the keys of `script`, drawing nothing: the
+// keys of each drawn frame are on the keyboard before it, and afterFrame(frame)
+// runs as each frame is presented, where a caller reads the game's state and
+// may end the game (quitRequested). Resets the fake first; returns WinMain's
+// result.
+int RunScript(const InputScript& script, const std::function<void(uint32_t frame)>& afterFrame);
 
 } // namespace fake

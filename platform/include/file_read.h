@@ -12,33 +12,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The first maxBytes bytes of the file `path` (a native name), as a stream in
-// memory (fclose frees it); nullptr with errno set when the file is missing
-// (ENOENT), cannot be read (EACCES, EISDIR, ...) or is no regular file
-// (ENODEV: a FIFO, a device, a socket; never opened in a way that blocks).
-inline FILE* FileOpenForReading(const char* path, size_t maxBytes)
+// The first maxBytes bytes of the file `path` (a native name) into *bytes;
+// false with errno set when the file is missing (ENOENT), cannot be read
+// (EACCES, EISDIR, ...) or is no regular file (ENODEV: a FIFO, a device, a
+// socket; never opened in a way that blocks).
+inline bool FileReadBytes(const char* path, size_t maxBytes, std::string* bytes)
 {
     struct stat st;
     if (stat(path, &st) != 0)
-        return nullptr;
+        return false;
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return nullptr;
+        return false;
     }
     // O_NONBLOCK: should a FIFO have taken its place since, opening it does
     // not wait for a writer; fstat then refuses it.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return false;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = ENODEV;
-        return nullptr;
+        return false;
     }
-    std::string bytes;
+    bytes->clear();
     char block[4096];
-    while (bytes.size() < maxBytes) {
-        const size_t want = maxBytes - bytes.size() < sizeof block ? maxBytes - bytes.size() : sizeof block;
+    while (bytes->size() < maxBytes) {
+        const size_t want = maxBytes - bytes->size() < sizeof block ? maxBytes - bytes->size() : sizeof block;
         const ssize_t n = read(fd, block, want);
         if (n < 0 && errno == EINTR)
             continue;
@@ -46,13 +46,23 @@ inline FILE* FileOpenForReading(const char* path, size_t maxBytes)
             const int saved = errno;
             close(fd);
             errno = saved;
-            return nullptr;
+            return false;
         }
         if (n == 0)
             break;
-        bytes.append(block, static_cast<size_t>(n));
+        bytes->append(block, static_cast<size_t>(n));
     }
     close(fd);
+    return true;
+}
+
+// The same bytes as a stream in memory (fclose frees it); nullptr with errno
+// set as FileReadBytes sets it.
+inline FILE* FileOpenForReading(const char* path, size_t maxBytes)
+{
+    std::string bytes;
+    if (!FileReadBytes(path, maxBytes, &bytes))
+        return nullptr;
     FILE* f = fmemopen(nullptr, bytes.size() + 1, "w+");
     if (f == nullptr)
         return nullptr;

@@ -28,18 +28,24 @@ release_keys() {
   xdotool keyup Escape z x c Return space Up Down Left Right F2 F3 F4 F8 p 2>/dev/null
 }
 
-# Starts ./quilzold (after an optional command prefix such as env VAR=...), sets
-# pid and wid (the window, found by the ASCII part of its title).
-start_game() {
-  release_keys
-  "$@" ./quilzold 2>game.err &
-  pid=$!
+# Sets wid to the game's window of process $pid, found by the ASCII part of
+# its title; empty when none appeared within 10 s.
+find_game_window() {
   wid=""
   for _ in $(seq 200); do
     wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
     [ -n "$wid" ] && break
     sleep 0.05
   done
+}
+
+# Starts ./quilzold (after an optional command prefix such as env VAR=...), sets
+# pid and wid (the window, found by the ASCII part of its title).
+start_game() {
+  release_keys
+  "$@" ./quilzold 2>game.err &
+  pid=$!
+  find_game_window
   # Without a window manager the focus stays where the last game left it.
   [ -n "$wid" ] && xdotool windowfocus "$wid" 2>/dev/null
   return 0

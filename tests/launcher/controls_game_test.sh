@@ -114,12 +114,7 @@ check "the other keys keep their defaults" \
 # takes over the launcher's process.
 wmctrl -i -a "$form"; sleep 0.2
 press Tab Return
-wid=""
-for _ in $(seq 200); do
-  wid=$(xdotool search --all --pid "$pid" --name 'Ver1\.0' 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  sleep 0.05
-done
+find_game_window
 check "the settings window starts the game" "$([ -n "$wid" ]; echo $?)"
 [ -n "$wid" ] || { finish; exit 1; }
 wmctrl -i -a "$wid"; sleep 0.3

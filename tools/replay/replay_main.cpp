@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "fake_input_audio.h"
 #include "fake_platform.h"
 #include "input_script.h"
 #include "replay_trace.h"
@@ -35,23 +34,11 @@ int main(int argc, char** argv)
         frames = static_cast<uint32_t>(n);
     }
 
-    fake::Reset();
-    fake::ResetInputAudio();
-    // Nothing looks at the pictures: skip recording and rasterising the draws.
-    fake::config().recordDraws = false;
-    uint32_t frame = 1;
-    script.FillKeyboard(frame, fake::Input().keys);
-    fake::config().onPresent = [&] {
+    const int result = fake::RunScript(script, [&](uint32_t frame) {
         ReplayTracePrint(stdout, frame);
         if (frame >= frames)
             quitRequested = 1;
-        ++frame;
-        script.FillKeyboard(frame, fake::Input().keys);
-        // The call record would grow with every frame of a long replay.
-        fake::Calls().clear();
-    };
-    char commandLine[] = "";
-    const int result = WinMain(nullptr, nullptr, commandLine, 1);
+    });
     fflush(stdout);
     return result;
 }
