@@ -59,7 +59,7 @@
       button.id = 'fullscreen';
       button.type = 'button';
       var label = function() {
-        button.textContent = '⛶ ' + (element() ? texts[language].leave : texts[language].button);
+        button.textContent = element() ? texts[language].leave : texts[language].button;
       };
       label();
       button.addEventListener('click', function() {

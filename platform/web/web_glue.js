@@ -66,6 +66,8 @@ Module.qzShowCursor = function(on) {
 
 Module.qzFrame = 0;
 Module.qzShotPictures = {};
+// Frames copied into the canvas (tests: a still screen copies none).
+Module.qzCanvasPuts = 0;
 // changed: 0 when the frame repeats the picture the canvas holds (a still
 // screen): nothing is copied, and the browser has nothing to draw again.
 Module.qzShowFrame = function(rgba, frame, changed) {
@@ -83,7 +85,10 @@ Module.qzShowFrame = function(rgba, frame, changed) {
     Module.qzImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
     Module.qzImageAt = rgba;
   }
-  if (changed) Module.qzContext.putImageData(Module.qzImage, 0, 0);
+  if (changed) {
+    Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    Module.qzCanvasPuts++;
+  }
   // Frame 0: a picture that is no game frame (the paused game).
   if (frame === 0) return;
   Module.qzFrame = frame;

@@ -143,7 +143,19 @@ try {
   check('portrait: a tap skips the logo', skipped && titleAt < 200, `title at frame ${titleAt}`);
   if (picturesDir) await page.screenshot({ path: path.join(picturesDir, 'touch_portrait_390x844.png') });
 
-  // The bar follows taps; the first tap on an item never chooses it.
+  // The still title copies nothing into the canvas.
+  await afterFrames(page, 10);
+  const still = await page.evaluate(() => [Module.qzFrame, Module.qzCanvasPuts]);
+  await afterFrames(page, 60);
+  const stillAfter = await page.evaluate(() => [Module.qzFrame, Module.qzCanvasPuts]);
+  check('portrait: the still title copies no frame into the canvas', stillAfter[0] >= still[0] + 60 && stillAfter[1] === still[1],
+    JSON.stringify([still, stillAfter]));
+
+  // The bar follows taps; the first tap on an item never chooses it, even on
+  // the item the bar is on.
+  await tap(page, session, ...menuItem(0));
+  await afterFrames(page, 20);
+  check('portrait: a first tap on the item the bar is on does not choose it', await cursorOf(page) === 0);
   await tap(page, session, ...menuItem(2));
   const toItem2 = await waitFor(page, () => Module._qz_touch_title_cursor() === 2, 10);
   await tap(page, session, ...menuItem(0));
@@ -156,11 +168,12 @@ try {
   check('portrait: a second tap on the chosen item chooses it (the game starts)', started);
   const stageAt = await frameOf(page);
 
-  // Hold left; while it is held another finger throws; then let go.
-  await afterFrames(page, 60);
+  // Hold left; while it is held another finger throws; then let go. (Soon
+  // after the start, before a bullet can have come down to the hero.)
+  await afterFrames(page, 10);
   const left = await controlAt(page, 'left'), fire = await controlAt(page, 'fire');
   await touch(session, [{ ...left, id: 1 }]);
-  await afterFrames(page, 20);
+  await afterFrames(page, 12);
   await touch(session, [{ ...left, id: 1 }, { ...fire, id: 2 }]);
   await afterFrames(page, 6);
   const bothHeld = await page.evaluate(() => Module._qz_touch_frame_keys());
@@ -168,6 +181,11 @@ try {
   await afterFrames(page, 20);
   await touch(session, []);
   check('portrait: two fingers hold left and throw at once', (bothHeld & 0x11) === 0x11, bothHeld.toString(16));
+  const puts = await page.evaluate(() => [Module.qzFrame, Module.qzCanvasPuts]);
+  await afterFrames(page, 30);
+  const putsAfter = await page.evaluate(() => [Module.qzFrame, Module.qzCanvasPuts]);
+  check('portrait: a moving stage copies every frame into the canvas',
+    putsAfter[1] - puts[1] >= putsAfter[0] - puts[0] - 1, JSON.stringify([puts, putsAfter]));
   // A finger slid from right onto left lets go of right.
   const right = await controlAt(page, 'right');
   await touch(session, [{ ...right, id: 3 }]);
