@@ -19,7 +19,8 @@ Module.qzNow = function() { return performance.now() - Module.qzStart; };
 // woken before it is spent yielding (a core busy): the timer is set early by
 // a lead learnt from how late this browser's timers wake, which grows at
 // once when a wake nearly missed the millisecond and shrinks slowly while
-// wakes come early.
+// wakes come early. It never passes 2 ms: where the page itself is late (a
+// busy machine), waking earlier only spins longer.
 Module.qzYield = new MessageChannel();
 Module.qzTimerLead = 1.5;
 Module.qzWaitUntil = function(deadline, wakeUp) {
@@ -37,7 +38,7 @@ Module.qzWaitUntil = function(deadline, wakeUp) {
     scheduler.postTask(function() {
       if (done) return;
       var late = Module.qzNow() - deadline;
-      if (late > 0.7) Module.qzTimerLead = Math.min(3, lead + 0.25);
+      if (late > 0.7) Module.qzTimerLead = Math.min(2, lead + 0.25);
       else if (late < -0.2) Module.qzTimerLead = Math.max(0, lead - 0.02);
       wake();
     }, {delay: delay - lead});

@@ -77,7 +77,7 @@
       for (var i = 0; i < event.changedTouches.length; ++i) tap(event.changedTouches[i]);
     updateHeld(event.touches);
     // Sound may start only from a finger lifted (a browser's rule).
-    if (event.type === 'touchend' && Module.qzAudio) Module.qzAudio.resume();
+    if (event.type === 'touchend' && typeof Module !== 'undefined' && Module.qzAudio) Module.qzAudio.resume();
     // No scrolling, zooming or mouse clicks made up from the touches; the
     // page's own buttons (full screen) keep their clicks.
     if ((onControls || onPicture) && event.cancelable) event.preventDefault();
