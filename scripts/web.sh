@@ -47,6 +47,8 @@ dist=$out/dist
 rm -rf "$dist"
 mkdir -p "$dist/js"
 cp platform/web/index.html "$out/quilzold.js" "$out/quilzold.wasm" "$out/quilzold.data" "$dist/"
+# The page's touch controls and full screen.
+cp platform/web/web_touch.js platform/web/web_touch.css platform/web/web_fullscreen.js "$dist/"
 # The tab's icon is the game's own.
 cp "$assets/image/icon_game.png" "$dist/favicon.png"
 modules=$out/npm/node_modules
@@ -58,6 +60,9 @@ find "$dist/js" -name '*.map' -delete -o -name '*.d.ts' -delete
 cp "$modules/fflate/LICENSE" "$dist/js/fflate/LICENSE"
 cp "$modules/fast-png/LICENSE" "$dist/js/fast-png/LICENSE"
 cp "$modules/iobuffer/LICENSE" "$dist/js/iobuffer/LICENSE" 2>/dev/null || true
+# Last, once every other file is in place: the icons, the manifest and the
+# service worker, whose version is a hash of them all.
+node platform/web/pwa/make_pwa.mjs platform/web/pwa "$dist" "$out/npm"
 echo "web.sh: built $dist"
 
 if [ "${1:-}" = serve ]; then

@@ -2,18 +2,24 @@
 // title (nobody at the keys) and in a busy stage (the reference game's
 // script, measured in its first stage), both at the designed pace.
 // CPU is every Chromium process's user+system time (/proc), per second.
-// Usage: node web_bench.mjs NPM_DIR DIST SCRIPT [SECONDS]
+// Given a second build (BEFORE_DIST, an older page), both are measured in the
+// same browser, one page at a time and in turns, so that they share the
+// machine's load: "title before", "title", "busy stage before", ...
+// Usage: node web_bench.mjs NPM_DIR DIST SCRIPT [SECONDS] [BEFORE_DIST] [ROUNDS]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { servePage } from '../../tests/web/page_server.mjs';
 
-const [npmDir, dist, scriptFile, secondsArg] = process.argv.slice(2);
+const [npmDir, dist, scriptFile, secondsArg, beforeDist, roundsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 10);
+const rounds = Number(roundsArg || 1);
 const puppeteer = createRequire(path.join(npmDir, 'package.json'))('puppeteer-core');
 
-const { server, base } = await servePage(dist, scriptFile);
+const builds = [];
+if (beforeDist) builds.push({ name: 'before', ...(await servePage(beforeDist, scriptFile)) });
+builds.push({ name: beforeDist ? 'this build' : '', ...(await servePage(dist, scriptFile)) });
 
 // CPU seconds of a process and its descendants.
 function cpuOf(root) {
@@ -34,25 +40,44 @@ function cpuOf(root) {
   return total;
 }
 
-async function measure(name, query, settle) {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-'));
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    userDataDir, args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
-  const page = await browser.newPage();
-  await page.goto(base + query, { waitUntil: 'load' });
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-'));
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+  userDataDir, args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
+const root = browser.process().pid;
+const results = {};
+
+// One page alone in a context of its own (no storage or worker of another).
+async function measure(build, name, query, settle) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(build.base + query, { waitUntil: 'load' });
   await new Promise(r => setTimeout(r, settle * 1000));
-  const root = browser.process().pid;
-  const f0 = await page.evaluate(() => Module.qzFrame), c0 = cpuOf(root) , t0 = Date.now();
+  const f0 = await page.evaluate(() => Module.qzFrame), c0 = cpuOf(root), t0 = Date.now();
   await new Promise(r => setTimeout(r, seconds * 1000));
   const f1 = await page.evaluate(() => Module.qzFrame), c1 = cpuOf(root), t1 = Date.now();
-  const caption = await page.evaluate(() => document.title.replace(/.*FPS/, 'FPS'));
+  const caption = await page.evaluate(() => (Module.qzCaption || document.title).replace(/.*FPS/, 'FPS'));
   const s = (t1 - t0) / 1000;
-  console.log(`${name}: frames ${f0}-${f1}, ${((f1 - f0) / s).toFixed(1)} frames per second (caption ${caption}), ` +
-    `browser CPU ${((c1 - c0) / s).toFixed(3)} s/s`);
-  await browser.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  const label = build.name ? `${name} (${build.name})` : name;
+  const fps = (f1 - f0) / s, cpu = (c1 - c0) / s;
+  console.log(`${label}: frames ${f0}-${f1}, ${fps.toFixed(1)} frames per second (caption ${caption}), ` +
+    `browser CPU ${cpu.toFixed(3)} s/s`);
+  (results[label] = results[label] || []).push({ fps, cpu });
+  await context.close();
 }
 
-await measure('title', '', 8);
-await measure('busy stage', '?script=script.txt', 28);
-server.close();
+try {
+  for (let round = 0; round < rounds; ++round) {
+    for (const build of builds) await measure(build, 'title', '', 8);
+    for (const build of builds) await measure(build, 'busy stage', '?script=script.txt', 28);
+  }
+  if (rounds > 1)
+    for (const [label, list] of Object.entries(results)) {
+      const median = key => list.map(r => r[key]).sort((a, b) => a - b)[Math.floor(list.length / 2)];
+      console.log(`median of ${list.length}, ${label}: ${median('fps').toFixed(1)} frames per second, ` +
+        `browser CPU ${median('cpu').toFixed(3)} s/s`);
+    }
+} finally {
+  await browser.close();
+  for (const build of builds) build.server.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}

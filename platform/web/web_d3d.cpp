@@ -3,6 +3,9 @@
 // desktop backend, pixel for pixel the same) and Present puts the finished
 // 640x480 frame into the page's canvas.
 #include <emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +21,11 @@
 #include "platform_common.h"
 #include "web_internal.h"
 
-// The page's side: shows a frame of RGBA bytes, and keeps a picture of chosen frames.
-EM_JS(void, qz_show_frame, (const uint8_t* rgba, uint32_t frame), { Module.qzShowFrame(rgba, frame); });
+// The page's side: shows a frame of RGBA bytes (or, unchanged, the picture the
+// canvas holds already), and keeps a picture of chosen frames.
+EM_JS(void, qz_show_frame, (const uint8_t* rgba, uint32_t frame, int changed), {
+    Module.qzShowFrame(rgba, frame, changed);
+});
 
 namespace webplat {
 
@@ -30,6 +36,25 @@ using qzplat::CpuTexels;
 using qzplat::CpuTexture;
 
 constexpr DWORD kMaxTextureSize = 8192;
+
+// Opaque RGBA bytes for the canvas from ARGB words (B, G, R, A in memory):
+// red and blue change places, and alpha plays no part in what is shown.
+void ToCanvasBytes(const uint32_t* argb, uint32_t* rgba, size_t n)
+{
+    size_t i = 0;
+#ifdef __wasm_simd128__
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const v128_t p = wasm_v128_load(argb + i);
+        const v128_t q = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(rgba + i, wasm_v128_or(q, opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = argb[i];
+        rgba[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+}
 
 // Set by PresentNextAsPausePicture, taken by the next Present.
 bool nextPresentIsPause = false;
@@ -95,12 +120,15 @@ public:
     }
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override
     {
-        // Opaque RGBA bytes for the canvas: alpha plays no part in what is shown.
+        // A frame that repeated the one before, call for call (a still
+        // screen), was held back by the drawing path: the canvas shows it
+        // already, and nothing is converted or copied again.
+        const unsigned long repeatsBefore = cpu_.RepeatedFrames();
         const uint32_t* argb = cpu_.Frame();
-        for (size_t i = 0; i < rgba_.size(); ++i) {
-            const uint32_t p = argb[i];
-            rgba_[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        }
+        const bool changed = !shown_ || cpu_.RepeatedFrames() == repeatsBefore;
+        shown_ = true;
+        if (changed)
+            ToCanvasBytes(argb, rgba_.data(), rgba_.size());
         // The paused picture is shown but is no game frame: scripts, pictures
         // and the frame count do not move on.
         frameWatch.FrameCall();
@@ -108,7 +136,8 @@ public:
         nextPresentIsPause = false;
         if (!gameFrame)
             frameWatch.Unsettle();
-        qz_show_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), gameFrame ? PresentedFrame() : 0);
+        TouchPicturePresented(gameFrame);
+        qz_show_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), gameFrame ? PresentedFrame() : 0, changed ? 1 : 0);
         if (gameFrame)
             InputFramePresented();
         return D3D_OK;
@@ -136,6 +165,7 @@ public:
     {
         if (const HRESULT hr = CheckTriangleDraw(type, count, vertices, stride); hr != D3D_OK)
             return hr;
+        TouchSeeDraw(type, count, vertices, stride, states_.Texture(0) != nullptr);
         const CpuTexels texels = CpuTexture::TexelsOf(static_cast<CpuTexture*>(memtex::FromBase(states_.Texture(0))));
         cpu_.Draw(states_.DrawState(), texels, type, count, static_cast<const refraster::Vertex*>(vertices));
         return D3D_OK;
@@ -147,6 +177,7 @@ protected:
 private:
     CpuRaster cpu_;
     std::vector<uint32_t> rgba_;
+    bool shown_ = false; // the canvas holds what rgba_ holds
     BOOL cursorShown_ = TRUE;
 };
 

@@ -13,7 +13,16 @@ Module.qzNow = function() { return performance.now() - Module.qzStart; };
 // little early, as timers wake late; a short one yields to the browser
 // through a message, which comes back at once. Module.qzWake ends the wait
 // at once (closing the page).
+//
+// The deadline is the start of the clock's next millisecond, and the frame
+// is on time when the loop wakes anywhere in that millisecond. Every moment
+// woken before it is spent yielding (a core busy): the timer is set early by
+// a lead learnt from how late this browser's timers wake, which grows at
+// once when a wake nearly missed the millisecond and shrinks slowly while
+// wakes come early. It never passes 2 ms: where the page itself is late (a
+// busy machine), waking earlier only spins longer.
 Module.qzYield = new MessageChannel();
+Module.qzTimerLead = 1.5;
 Module.qzWaitUntil = function(deadline, wakeUp) {
   var delay = deadline - Module.qzNow();
   var done = false;
@@ -24,8 +33,15 @@ Module.qzWaitUntil = function(deadline, wakeUp) {
     wakeUp();
   };
   Module.qzWake = wake;
-  if (delay > 2.5 && typeof scheduler !== 'undefined' && scheduler.postTask) {
-    scheduler.postTask(wake, {delay: delay - 2});
+  var lead = Module.qzTimerLead;
+  if (delay > lead + 0.5 && typeof scheduler !== 'undefined' && scheduler.postTask) {
+    scheduler.postTask(function() {
+      if (done) return;
+      var late = Module.qzNow() - deadline;
+      if (late > 0.7) Module.qzTimerLead = Math.min(2, lead + 0.25);
+      else if (late < -0.2) Module.qzTimerLead = Math.max(0, lead - 0.02);
+      wake();
+    }, {delay: delay - lead});
   } else if (delay > 5) {
     setTimeout(wake, delay - 5);
   } else {
@@ -51,15 +67,29 @@ Module.qzShowCursor = function(on) {
 
 Module.qzFrame = 0;
 Module.qzShotPictures = {};
-Module.qzShowFrame = function(rgba, frame) {
+// Frames copied into the canvas (tests: a still screen copies none).
+Module.qzCanvasPuts = 0;
+// changed: 0 when the frame repeats the picture the canvas holds (a still
+// screen): nothing is copied, and the browser has nothing to draw again.
+Module.qzShowFrame = function(rgba, frame, changed) {
   var canvas = Module.canvas;
   if (!Module.qzContext) {
-    // Opaque, so the bytes we put are the bytes shown and read back.
-    Module.qzContext = canvas.getContext('2d', {alpha: false});
-    Module.qzImage = Module.qzContext.createImageData(640, 480);
+    // Opaque, so the bytes we put are the bytes shown and read back; and
+    // shown as they are put, with no copy kept for the page's compositor
+    // (where the browser can: a hint).
+    Module.qzContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
   }
-  Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-  Module.qzContext.putImageData(Module.qzImage, 0, 0);
+  // The frame goes from the game's memory straight into the canvas (one
+  // copy); CSS scales the canvas. The view is made again when the memory has
+  // grown (a new buffer) or the frame moved.
+  if (!Module.qzImage || Module.qzImage.data.buffer !== HEAPU8.buffer || Module.qzImageAt !== rgba) {
+    Module.qzImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+    Module.qzImageAt = rgba;
+  }
+  if (changed) {
+    Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    Module.qzCanvasPuts++;
+  }
   // Frame 0: a picture that is no game frame (the paused game).
   if (frame === 0) return;
   Module.qzFrame = frame;

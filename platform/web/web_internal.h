@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com.h"
+#include "d3d8.h"
 #include "frame_watch.h"
 #include "message_loop.h"
 #include "win32.h"
@@ -30,8 +31,19 @@ extern qzplat::FrameWatch frameWatch;
 // Queues a window message (key, mouse, focus, music notice) in arrival order.
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam);
 
-// The 256-entry keyboard state by DIK code, kept from the page's key events.
+// The 256-entry keyboard state by DIK code, kept from the page's key events
+// and its on-screen controls.
 const unsigned char* KeyboardState();
+// A key (by KeyboardEvent.code) held or let go on the page's touch screen:
+// the keyboard state and, where that changes, the window message a key gives.
+void TouchKey(const char* code, bool down);
+
+// The touch screen (web_touch.cpp): what a frame drew that a tap needs to
+// know (the title's menu bar), once per presented picture; and everything
+// held by touches let go (the page lost its focus, the game starts again).
+void TouchSeeDraw(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride, bool textured);
+void TouchPicturePresented(bool gameFrame);
+void TouchForget();
 
 // Drawn frames: the number of the frame being drawn (1 = the first), moved on
 // by every Present; scripted input reads by it.

@@ -36,6 +36,10 @@ bool windowCreated = false;
 bool listening = false;
 qzplat::WindowClasses classes;
 qzplat::MessageQueue queue;
+// The keys held by the keyboard and by the page's on-screen controls, and the
+// state the game reads: a key is held while either holds it.
+unsigned char keysByKeyboard[256];
+unsigned char keysByTouch[256];
 unsigned char keyboard[256];
 
 HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t{32512});
@@ -68,13 +72,22 @@ LPARAM MousePosition(const EmscriptenMouseEvent* e)
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
 }
 
+void ClearKeys()
+{
+    std::memset(keysByKeyboard, 0, sizeof keysByKeyboard);
+    std::memset(keysByTouch, 0, sizeof keysByTouch);
+    std::memset(keyboard, 0, sizeof keyboard);
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
 {
     const int vk = CodeToVirtualKey(e->code);
     const unsigned char dik = CodeToDik(e->code);
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    if (dik != 0)
-        keyboard[dik] = down ? 0x80 : 0;
+    if (dik != 0) {
+        keysByKeyboard[dik] = down ? 0x80 : 0;
+        keyboard[dik] = keysByKeyboard[dik] | keysByTouch[dik];
+    }
     if (vk == 0)
         return EM_FALSE;
     // Alt and F10 make system keys, as on the desktop; Alt+F4 closes.
@@ -108,9 +121,12 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*)
     if (focused == mainWindow.focused)
         return EM_FALSE;
     mainWindow.focused = focused;
-    // Keys released while the page had no focus never reach it.
-    if (!focused)
-        std::memset(keyboard, 0, sizeof keyboard);
+    // Keys released while the page had no focus never reach it (nor do the
+    // ends of touches).
+    if (!focused) {
+        ClearKeys();
+        TouchForget();
+    }
     Enqueue(WM_ACTIVATE, MAKELPARAM(focused ? WA_ACTIVE : WA_INACTIVE, 0), 0);
     return EM_FALSE;
 }
@@ -137,7 +153,8 @@ void WindowForget()
     mainWindow.proc = nullptr;
     mainWindow.captured = false;
     queue = qzplat::MessageQueue{};
-    std::memset(keyboard, 0, sizeof keyboard);
+    ClearKeys();
+    TouchForget();
 }
 HWND ToHandle(Window* w) { return reinterpret_cast<HWND>(w); }
 
@@ -149,6 +166,24 @@ Window* FromHandle(HWND hwnd)
 } // namespace
 
 const unsigned char* KeyboardState() { return keyboard; }
+
+void TouchKey(const char* code, bool down)
+{
+    const int vk = CodeToVirtualKey(code);
+    const unsigned char dik = CodeToDik(code);
+    if (dik == 0)
+        return;
+    const bool wasHeld = keyboard[dik] != 0;
+    keysByTouch[dik] = down ? 0x80 : 0;
+    keyboard[dik] = keysByKeyboard[dik] | keysByTouch[dik];
+    const bool held = keyboard[dik] != 0;
+    // A window message only where the key's state changed: a key held on the
+    // keyboard too gave its own.
+    if (held == wasHeld || vk == 0)
+        return;
+    const qzplat::KeyMessage m = qzplat::KeyEventMessage(held, false, false, vk, dik);
+    Enqueue(m.message, static_cast<WPARAM>(vk), m.lParam);
+}
 
 void Enqueue(UINT message, WPARAM wParam, LPARAM lParam)
 {

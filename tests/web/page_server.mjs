@@ -6,9 +6,12 @@ import http from 'node:http';
 import path from 'node:path';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.txt': 'text/plain' };
+  '.data': 'application/octet-stream', '.txt': 'text/plain', '.css': 'text/css', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
 
-export async function servePage(dist, scriptFile) {
+// port: 0 for any free one; a test that restarts its server passes the old
+// one, so the page keeps its address (its storage and service worker).
+export async function servePage(dist, scriptFile, port = 0) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const file = url.pathname === '/script.txt' ? scriptFile
@@ -19,6 +22,6 @@ export async function servePage(dist, scriptFile) {
       res.end(data);
     });
   });
-  await new Promise(r => server.listen(0, '127.0.0.1', r));
+  await new Promise(r => server.listen(port, '127.0.0.1', r));
   return { server, base: `http://127.0.0.1:${server.address().port}/` };
 }
