@@ -114,11 +114,11 @@ const PageCaptions& CaptionsFor(UiLanguage language)
 }
 
 const int kWidth = 520;
-const int kHeight = 400;
+const int kHeight = 420;
 const int kFontSize = 12;
 const int kListTop = 26;
 const int kListHeight = 170;
-// Date, score, stage, then the file's name or a note.
+// Date, score, stage; an unreadable file's name after its note.
 const int kColumnWidths[] = {130, 80, 70, 0};
 const int kColumnX = 10;
 const Fl_Color kFace = fl_rgb_color(240, 240, 240);
@@ -223,6 +223,7 @@ ReplaysPage::ReplaysPage(UiLanguage lang) : Fl_Double_Window(kWidth, kHeight), l
     List->color(FL_WHITE);
     List->callback([](Fl_Widget*, void* p) { static_cast<ReplaysPage*>(p)->Refresh(); }, this);
     List->when(FL_WHEN_CHANGED);
+    List->has_scrollbar(Fl_Browser_::VERTICAL);
 
     const int buttonsTop = kListTop + kListHeight + 6;
     WatchButton = PageButton(10, buttonsTop, 110, text.watch,
@@ -301,7 +302,7 @@ void ReplaysPage::FillList()
         std::string row;
         if (e.readable) {
             row = kPlain + ReplayShownDate(e.header) + "\t" + kRight + std::to_string(e.header.score) + "\t" + kRight +
-                  std::to_string(e.header.stage) + "\t" + kGrey + "  " + e.fileName;
+                  std::to_string(e.header.stage);
         } else {
             row = kGrey + std::string(text.unreadable) + "\t\t\t" + kGrey + "  " + e.fileName;
         }
