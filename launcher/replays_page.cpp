@@ -301,8 +301,9 @@ void ReplaysPage::FillList()
     for (const ReplayEntry& e : entries) {
         std::string row;
         if (e.readable) {
+            // The closing tab keeps the stage in its column rather than at the row's end.
             row = kPlain + ReplayShownDate(e.header) + "\t" + kRight + std::to_string(e.header.score) + "\t" + kRight +
-                  std::to_string(e.header.stage);
+                  std::to_string(e.header.stage) + "\t";
         } else {
             row = kGrey + std::string(text.unreadable) + "\t\t\t" + kGrey + "  " + e.fileName;
         }
