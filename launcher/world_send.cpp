@@ -176,7 +176,10 @@ private:
         const bool connecting = a.error == E::Connection || a.error == E::ConnectionTimeout ||
                                 a.error == E::SSLConnection || a.error == E::SSLServerVerification ||
                                 a.error == E::SSLLoadingCerts || a.error == E::BindIPAddress;
-        Fail(r, connecting ? SendFailure::CannotConnect : SendFailure::Timeout, httplib::to_string(a.error));
+        const std::string why = a.error == E::SSLServerVerification ? "its certificate is not trusted"
+                                : a.error == E::ConnectionTimeout      ? "no connection in time"
+                                                                       : httplib::to_string(a.error);
+        Fail(r, connecting ? SendFailure::CannotConnect : SendFailure::Timeout, why);
         return true;
     }
 

@@ -7,7 +7,9 @@
 #include <FL/Fl.H>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -256,6 +258,57 @@ TEST_F(WorldSendTest, ClosingCutsARequestInFlightShort)
     sender.Cancel();
     EXPECT_FALSE(sender.Busy());
     EXPECT_EQ(reports.States(), std::vector<SendState>{SendState::Sending}) << "nothing is reported after Cancel";
+}
+
+// https is spoken with the server's certificate checked against the system's
+// authorities: a server whose certificate they do not vouch for gets nothing.
+TEST_F(WorldSendTest, AnHttpsServerWithAnUntrustedCertificateGetsNothing)
+{
+    if (system("command -v openssl >/dev/null") != 0)
+        GTEST_SKIP() << "openssl is not installed";
+    ASSERT_EQ(system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + dir.File("key.pem") + " -out " +
+                      dir.File("cert.pem") + " -days 2 -subj /CN=localhost 2>/dev/null")
+                         .c_str()),
+              0);
+    int port = 0;
+    {
+        SilentServer free;
+        port = free.port();
+    }
+    const pid_t tls = fork();
+    ASSERT_GE(tls, 0);
+    if (tls == 0) {
+        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        freopen("/dev/null", "w", stdout);
+        freopen(dir.File("tls.log").c_str(), "w", stderr);
+        execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", dir.File("cert.pem").c_str(),
+               "-key", dir.File("key.pem").c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Up once it takes connections.
+    const bool up = rankd_test::WaitFor([&] {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        return ok;
+    });
+    SendJob job;
+    std::string reason;
+    ASSERT_TRUE(ParseServerAddress("https://localhost:" + std::to_string(port), &job.server, &reason)) << reason;
+    job.name = "ann";
+    job.script = Kept(1900, 3);
+    job.tokensPath = dir.File("tokens");
+    const SendReport r = up ? Send(job) : SendReport{};
+    kill(tls, SIGTERM);
+    waitpid(tls, nullptr, 0);
+    ASSERT_TRUE(up) << rankd_test::ReadFile(dir.File("tls.log"));
+    EXPECT_EQ(r.state, SendState::Failed);
+    EXPECT_EQ(r.failure, SendFailure::CannotConnect);
+    EXPECT_EQ(r.text, "its certificate is not trusted");
 }
 
 // The page in this process: it sends nothing until a server is set, and tells
