@@ -354,10 +354,14 @@ void ReplaysPage::SaveSettings()
     WorldSettings settings;
     settings.server = ServerInput->value();
     settings.name = NameInput->value();
+    const WorldSettings before = WorldSettingsRead(kWorldIniName);
     // A name the server would refuse is not kept; the file's old one stays.
     if (!WorldNameValid(settings.name))
-        settings.name = WorldSettingsRead(kWorldIniName).name;
-    WorldSettingsWrite(kWorldIniName, settings);
+        settings.name = before.name;
+    // Only a change is written: opening the page makes no file, and the
+    // login name stays the default rather than a fixed name.
+    if (settings.server != before.server || settings.name != before.name)
+        WorldSettingsWrite(kWorldIniName, settings);
 }
 
 void ReplaysPage::Watch()

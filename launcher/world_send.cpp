@@ -26,10 +26,28 @@ struct Answer {
     int retryAfter = 0;
 };
 
+// A server's words as the window shows them: one line of sane length, cut
+// at a character's start.
+std::string Shown(std::string text)
+{
+    constexpr size_t kMax = 240;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    if (text.size() > kMax) {
+        size_t cut = kMax;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "...";
+    }
+    return text;
+}
+
 std::string ErrorText(const json& body, int status)
 {
     if (body.is_object() && body.contains("error") && body["error"].is_string())
-        return body["error"].get<std::string>();
+        return Shown(body["error"].get<std::string>());
     return "HTTP " + std::to_string(status);
 }
 
@@ -121,7 +139,7 @@ private:
                 }
                 if (status == "rejected") {
                     r.state = SendState::Rejected;
-                    r.text = run.contains("reason") && run["reason"].is_string() ? run["reason"].get<std::string>() : "";
+                    r.text = run.contains("reason") && run["reason"].is_string() ? Shown(run["reason"].get<std::string>()) : "";
                     Report(r);
                     return r;
                 }

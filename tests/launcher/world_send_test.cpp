@@ -353,8 +353,8 @@ TEST_F(ReplaysPageTest, SendsNothingUntilAServerIsSet)
                                       "http://example.org:8787");
         page.ServerInput->value("");
     }
-    // Closing keeps the settings: still no server.
-    EXPECT_EQ(TestReadFile(dir.File("world.ini")), "server=\nname=" + WorldDefaultName() + "\n");
+    // Nothing changed: no file is made.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("world.ini")));
 }
 
 TEST_F(ReplaysPageTest, TellsTheVerdictInThePlayersLanguage)
