@@ -246,8 +246,10 @@ TForm1::TForm1(UiLanguage language)
     position(sx + (sw - kClientWidth) / 2, sy + (sh - kClientHeight) / 2);
     CreateControls(language);
     CreateOptionControls(language);
-    CreateControlsButton(language);
+    // The controls button stays last in tab order (Shift+Tab from the start
+    // button reaches it, as players learned it).
     CreateReplaysButton(language);
+    CreateControlsButton(language);
     end();
     LoadPictures(language);
     FormCreate();
@@ -318,8 +320,8 @@ void TForm1::CreateControlsButton(UiLanguage language)
     }, this);
 }
 
-// Beside the second check box, after the controls button in tab order. The
-// page is a window of its own; Watch there starts the game from here.
+// Beside the second check box, just before the controls button in tab order.
+// The page is a window of its own; Watch there starts the game from here.
 void TForm1::CreateReplaysButton(UiLanguage language)
 {
     ReplaysButton = new LauncherButton(272, 147, 52, 21, ReplaysPageButtonCaption(language));

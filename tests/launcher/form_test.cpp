@@ -310,6 +310,10 @@ TEST_F(FormTest, AddedControlsUseTheFreeSpaceOfThePanel)
         // After the designed controls in tab order.
         EXPECT_GT(form->find(a), form->find(form->CheckBox2));
     }
+    // The controls button stays last (Shift+Tab from the start button), the
+    // replays button just before it.
+    EXPECT_EQ(form->find(form->ControlsButton), form->children() - 1);
+    EXPECT_EQ(form->find(form->ReplaysButton), form->children() - 2);
 }
 
 struct CaptionCase {
