@@ -195,6 +195,7 @@ private:
                                 a.error == E::SSLConnection || a.error == E::SSLServerVerification ||
                                 a.error == E::SSLLoadingCerts || a.error == E::BindIPAddress;
         const std::string why = a.error == E::SSLServerVerification ? "its certificate is not trusted"
+                                : a.error == E::Connection             ? "refused or unreachable"
                                 : a.error == E::ConnectionTimeout      ? "no connection in time"
                                                                        : httplib::to_string(a.error);
         Fail(r, connecting ? SendFailure::CannotConnect : SendFailure::Timeout, why);

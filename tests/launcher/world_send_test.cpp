@@ -187,17 +187,6 @@ TEST_F(WorldSendTest, ABusyServerSaysWhenToTryAgain)
     EXPECT_GT(r.retryAfter, 0);
 }
 
-TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
-{
-    StartServer();
-    SendJob job = Job("ann", 1900, 3, Kept(1900, 3));
-    server.Stop();
-    const SendReport r = Send(job);
-    EXPECT_EQ(r.state, SendState::Failed);
-    EXPECT_EQ(r.failure, SendFailure::CannotConnect) << r.text;
-    EXPECT_FALSE(r.text.empty());
-}
-
 // A socket that takes connections (the kernel does) and never answers.
 class SilentServer {
 public:
@@ -220,6 +209,27 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
+
+// A port nobody listens on: the connection is refused.
+TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
+{
+    int port = 0;
+    {
+        SilentServer gone;
+        port = gone.port();
+    }
+    SendJob job;
+    std::string reason;
+    ASSERT_TRUE(ParseServerAddress("http://127.0.0.1:" + std::to_string(port), &job.server, &reason));
+    job.name = "ann";
+    job.script = Kept(1900, 3);
+    job.tokensPath = dir.File("tokens");
+    const SendReport r = Send(job);
+    EXPECT_EQ(r.state, SendState::Failed);
+    EXPECT_EQ(r.failure, SendFailure::CannotConnect) << r.text;
+    EXPECT_EQ(r.text, "refused or unreachable");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("tokens")));
+}
 
 TEST_F(WorldSendTest, AServerThatNeverAnswersEndsInAFailureNotAWait)
 {
