@@ -13,6 +13,7 @@
 #include "launcher_display.h"
 #include "launcher_panel.h"
 #include "options.h"
+#include "replays_page.h"
 
 const char* const kFormBackgroundPath = "image/launcher_bg.png";
 const char* const kFormIconPath = "image/icon_launcher.png";
@@ -245,6 +246,9 @@ TForm1::TForm1(UiLanguage language)
     position(sx + (sw - kClientWidth) / 2, sy + (sh - kClientHeight) / 2);
     CreateControls(language);
     CreateOptionControls(language);
+    // The controls button stays last in tab order (Shift+Tab from the start
+    // button reaches it, as players learned it).
+    CreateReplaysButton(language);
     CreateControlsButton(language);
     end();
     LoadPictures(language);
@@ -313,6 +317,23 @@ void TForm1::CreateControlsButton(UiLanguage language)
         TForm1* f = static_cast<TForm1*>(form);
         ControlsPage::Run(f->controlsLanguage, kKeyIniName);
         f->ControlsButton->take_focus();
+    }, this);
+}
+
+// Beside the second check box, just before the controls button in tab order.
+// The page is a window of its own; Watch there starts the game from here.
+void TForm1::CreateReplaysButton(UiLanguage language)
+{
+    ReplaysButton = new LauncherButton(272, 147, 52, 21, ReplaysPageButtonCaption(language));
+    ReplaysButton->labelsize(kFontSize);
+    ReplaysButton->color(kColorBtnFace);
+    ReplaysButton->callback([](Fl_Widget*, void* form) {
+        TForm1* f = static_cast<TForm1*>(form);
+        std::string watch;
+        ReplaysPage::Run(f->controlsLanguage, &watch);
+        if (!watch.empty())
+            f->WatchReplay(watch);
+        f->ReplaysButton->take_focus();
     }, this);
 }
 
@@ -388,6 +409,14 @@ void TForm1::Button1Click()
     hide();
     LauncherCloseDisplay();
     std::exit(LauncherStartGame());
+}
+
+void TForm1::WatchReplay(const std::string& file)
+{
+    WriteSettings();
+    hide();
+    LauncherCloseDisplay();
+    std::exit(LauncherWatchReplay(file.c_str()));
 }
 
 void TForm1::Button2Click()

@@ -12,6 +12,8 @@
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Slider.H>
 
+#include <string>
+
 #include "launcher_button.h"
 #include "ui_language.h"
 
@@ -55,6 +57,8 @@ public:
     Fl_Slider* EffectsVolume = nullptr;
     // Opens the controls page (keys and controllers, key.ini).
     LauncherButton* ControlsButton = nullptr;
+    // Opens the replays page (the kept replays, the world ranking).
+    LauncherButton* ReplaysButton = nullptr;
 
     void FormCreate();
     void FormDestroy();
@@ -63,11 +67,15 @@ public:
     void Button1Click();
     // Closes the form; disp.ini is written when the form is destroyed.
     void Button2Click();
+    // Writes the settings and starts the game watching the replay `file`;
+    // ends the process with -1 when the game cannot be started.
+    void WatchReplay(const std::string& file);
 
 private:
     void CreateControls(UiLanguage language);
     void CreateOptionControls(UiLanguage language);
     void CreateControlsButton(UiLanguage language);
+    void CreateReplaysButton(UiLanguage language);
     void LoadPictures(UiLanguage language);
     void WriteSettings();
 

@@ -27,3 +27,12 @@ int LauncherStartGame()
     LauncherExec(kLauncherFallbackPath);
     return -1;
 }
+
+int LauncherWatchReplay(const char* file)
+{
+    fflush(nullptr);
+    char* const argv[] = {const_cast<char*>(kLauncherGamePath), const_cast<char*>("--watch"),
+                          const_cast<char*>(file), nullptr};
+    execv(kLauncherGamePath, argv);
+    return -1;
+}

@@ -9,3 +9,8 @@ extern const char* const kLauncherFallbackPath;
 // own name as the only argument and this process's environment. Never searches
 // PATH. Returns -1 only when neither could be started.
 int LauncherStartGame();
+
+// Replaces this process by "./quilzold --watch FILE" (the game only: the
+// fallback program knows no replays). The file is passed as one argument,
+// never through a shell. Returns -1 only when the game could not be started.
+int LauncherWatchReplay(const char* file);

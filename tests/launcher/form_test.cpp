@@ -289,7 +289,8 @@ TEST_F(FormTest, AddedControlsUseTheFreeSpaceOfThePanel)
                                               form->CheckBox1, form->CheckBox2};
     const std::vector<Fl_Widget*> added = {form->SizeLabel,    form->SizeChoice,  form->SmoothChoice,
                                            form->MusicLabel,   form->MusicNumber, form->MusicVolume,
-                                           form->EffectsLabel, form->EffectsNumber, form->EffectsVolume};
+                                           form->EffectsLabel, form->EffectsNumber, form->EffectsVolume,
+                                           form->ControlsButton, form->ReplaysButton};
     auto overlap = [](Fl_Widget* a, Fl_Widget* b) {
         return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
                b->y() < a->y() + a->h();
@@ -309,6 +310,10 @@ TEST_F(FormTest, AddedControlsUseTheFreeSpaceOfThePanel)
         // After the designed controls in tab order.
         EXPECT_GT(form->find(a), form->find(form->CheckBox2));
     }
+    // The controls button stays last (Shift+Tab from the start button), the
+    // replays button just before it.
+    EXPECT_EQ(form->find(form->ControlsButton), form->children() - 1);
+    EXPECT_EQ(form->find(form->ReplaysButton), form->children() - 2);
 }
 
 struct CaptionCase {
@@ -320,6 +325,7 @@ struct CaptionCase {
     const char* vramSaving;
     const char* fit;
     const char* music;
+    const char* replays;
 };
 
 // Japanese is the original; English is the one translation. The window's
@@ -328,9 +334,9 @@ TEST_F(FormTest, CaptionsFollowTheLanguage)
 {
     const CaptionCase cases[] = {
         {UiLanguage::Japanese, "(画面モードはＦ４キーでも切り替えられます)", "ゲーム起動", "終了",
-         "常にフルスクリーンモードで起動", "VRAM節約モード(画質が落ちます)", "画面に合わせる", "音楽"},
+         "常にフルスクリーンモードで起動", "VRAM節約モード(画質が落ちます)", "画面に合わせる", "音楽", "リプレイ"},
         {UiLanguage::English, "(F4 also switches the screen mode)", "Start the game", "Quit",
-         "Always start in full screen", "Save VRAM (lower quality)", "Fit screen", "Music"},
+         "Always start in full screen", "Save VRAM (lower quality)", "Fit screen", "Music", "Replays"},
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE(UiLanguageCode(c.language));
@@ -343,6 +349,7 @@ TEST_F(FormTest, CaptionsFollowTheLanguage)
         EXPECT_STREQ(form->CheckBox2->label(), c.vramSaving);
         EXPECT_STREQ(form->SizeChoice->text(3), c.fit);
         EXPECT_STREQ(form->MusicLabel->label(), c.music);
+        EXPECT_STREQ(form->ReplaysButton->label(), c.replays);
     }
 }
 
@@ -384,6 +391,7 @@ TEST_F(FormTest, CaptionsFitTheirControls)
             {form->SizeChoice->text(3), form->SizeChoice, 3, 20},
             {form->SmoothChoice->text(0), form->SmoothChoice, 3, 20},
             {form->SmoothChoice->text(1), form->SmoothChoice, 3, 20},
+            {form->ReplaysButton->label(), form->ReplaysButton, 0, 0},
         };
         for (const auto& c : captions) {
             SCOPED_TRACE(c.text);

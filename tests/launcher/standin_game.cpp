@@ -57,6 +57,8 @@ void StandinRecord(int argc, char** argv)
         return;
     fprintf(out, "pid %d\nargc %d\nargv0 %s\nsockets %d\n", static_cast<int>(getpid()), argc,
             argv[0], StandinCountSockets());
+    for (int i = 1; i < argc; ++i)
+        fprintf(out, "argv%d %s\n", i, argv[i]);
     fclose(out);
     // Appears whole or not at all for a test polling for it.
     rename("started.txt.tmp", "started.txt");

@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "test_files.h"
+#ifdef QZ_RANKD_PROGRAM
+#include "rankd_process.h"
+#endif
 
 namespace {
 
@@ -572,5 +575,187 @@ TEST_F(LauncherWindowTest, StartsTheRealGame)
         WaitExit();
     }
 }
+
+// The replays page, opened from the form's "Replays" button: Watch starts the
+// game on the chosen replay in the launcher's process, Send hands it to a
+// ranking server on this machine, which replays it to the same score and
+// stage. Pictures of the page in both languages go to QZ_ARTEFACTS.
+const int kReplaysButton[2] = {298, 157};
+// In the page's own coordinates.
+const int kPageWatch[2] = {65, 214};
+const int kPageSend[2] = {183, 214};
+const int kPageServer[2] = {300, 271};
+const int kPageName[2] = {200, 315};
+const int kPageClose[2] = {465, 400};
+
+std::string KeptReplay(int score, int stage)
+{
+    return "# quilzold replay\n# version 1.0\n# date 2026-12-17T09:35:12+09:00\n# score " + std::to_string(score) +
+           "\n# stage " + std::to_string(stage) + "\n# frames 12852\n" + TestReadFile(QZ_GAME_SCRIPT);
+}
+
+class LauncherReplaysTest : public LauncherWindowTest {
+protected:
+    std::string page;
+
+    void PutReplays()
+    {
+        std::filesystem::create_directory(dir->File("replays"));
+        TestWriteFile(dir->File("replays/2026-12-17_093512_1900_s3.txt"), KeptReplay(1900, 3));
+        // Claims a point more than the game made.
+        TestWriteFile(dir->File("replays/2026-12-16_210240_1901_s3.txt"),
+                      "# quilzold replay\n# version 1.0\n# date 2026-12-16T21:02:40+09:00\n# score 1901\n# stage 3\n" +
+                          TestReadFile(QZ_GAME_SCRIPT));
+        TestWriteFile(dir->File("replays/2026-12-15_100000_5_s1.txt"), "damaged\n");
+    }
+
+    // Opens the page and waits until it is drawn (its message line's pale
+    // yellow shows in its lower right corner).
+    void OpenPage()
+    {
+        Click(kReplaysButton[0], kReplaysButton[1]);
+        page.clear();
+        for (int i = 0; i < 100 && page.empty(); ++i) {
+            std::istringstream all(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+            for (std::string w; std::getline(all, w);)
+                if (!w.empty() && w != window)
+                    page = w;
+            if (page.empty())
+                Pause100ms();
+        }
+        ASSERT_FALSE(page.empty()) << "no replays page; the launcher said: " << TestReadFile(dir->File("launcher.err"));
+        const std::string shot = dir->File("page.png");
+        bool drawn = false;
+        for (int i = 0; i < 100 && !drawn; ++i) {
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            Shell("import -window " + page + " " + shot);
+            drawn = TestReadPng(shot, &w, &h, &rgb) && w == 520 && h == 420 && rgb[(382 * w + 505) * 3] == 255 &&
+                    rgb[(382 * w + 505) * 3 + 2] == 225;
+            if (!drawn)
+                Pause100ms();
+        }
+        ASSERT_TRUE(drawn);
+    }
+
+    void PageClick(int x, int y)
+    {
+        Shell("xdotool mousemove --window " + page + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    // Clicks into a text field, empties it and types; keys go where the
+    // pointer is when no window manager sets the focus.
+    void PageType(const int at[2], const std::string& text)
+    {
+        PageClick(at[0], at[1]);
+        Shell("xdotool key --delay 30 ctrl+a BackSpace");
+        Shell("xdotool type --delay 30 '" + text + "'");
+    }
+
+    bool WaitForSaid(const std::string& words, int tries = 1800)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (TestReadFile(dir->File("launcher.err")).find(words) != std::string::npos)
+                return true;
+            Pause100ms();
+        }
+        return false;
+    }
+
+    // A picture of the page once it has stopped changing.
+    void Shoot(const std::string& path)
+    {
+        std::string previous;
+        for (int i = 0; i < 50; ++i) {
+            Shell("import -window " + page + " " + path);
+            const std::string now = TestReadFile(path);
+            if (now == previous)
+                return;
+            previous = now;
+            Pause100ms();
+        }
+    }
+};
+
+TEST_F(LauncherReplaysTest, WatchStartsTheGameOnTheChosenReplay)
+{
+    PutReplays();
+    PlaceStandin("quilzold");
+    StartAndFind();
+    OpenPage();
+    // The newest is chosen when the page opens; the second row is the older game.
+    PageClick(100, 48);
+    PageClick(kPageWatch[0], kPageWatch[1]);
+    ASSERT_TRUE(WaitForFile("started.txt"));
+    auto record = ReadRecord(dir->File("started.txt"));
+    EXPECT_EQ(record["pid"], std::to_string(pid)) << "the game runs in the launcher's process, as started from the form";
+    EXPECT_EQ(record["argc"], "3");
+    EXPECT_EQ(record["argv0"], "./quilzold");
+    EXPECT_EQ(record["argv1"], "--watch");
+    EXPECT_EQ(record["argv2"], "replays/2026-12-16_210240_1901_s3.txt");
+    EXPECT_EQ(record["sockets"], "0");
+    // The form's settings were written before, as the start button does.
+    EXPECT_EQ(TestReadFile(dir->File("disp.ini")), "FULLSCREEN\t0\nTEXMODE\t0\n");
+}
+
+#ifdef QZ_RANKD_PROGRAM
+TEST_F(LauncherReplaysTest, SendsAReplayToALocalServerThatVerifiesIt)
+{
+    PutReplays();
+    rankd_test::ServerProcess server;
+    const std::string db = dir->File("rankd.db");
+    ASSERT_TRUE(server.Start(QZ_RANKD_PROGRAM, {"--db", "sqlite:" + db}, dir->File("rankd.log")));
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string artefacts = QZ_ARTEFACTS;
+    std::filesystem::create_directories(artefacts);
+
+    struct {
+        const char* lang;
+        const char* name;
+        int row;           // in the page's list: 1 the genuine game, 2 the one claiming a point more
+        const char* said;  // what the launcher tells the terminal at the end
+        const char* db;
+    } cases[] = {
+        {"en_US.UTF-8", "tester", 35, "Verified: place 1 in the world ranking.", "tester|1900|3|verified"},
+        {"ja_JP.UTF-8", "テスター", 48, "サーバーに却下されました：score 1901 claimed, 1900 replayed",
+         "テスター|1901|3|rejected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        window.clear();
+        std::filesystem::remove(dir->File("launcher.err"));
+        // No server set yet in either language's first picture.
+        std::filesystem::remove(dir->File("world.ini"));
+        StartAndFind({std::string("LANG=") + c.lang});
+        OpenPage();
+        Shoot(artefacts + "/replays_" + c.lang + "_no_server.png");
+        PageType(kPageServer, address);
+        PageType(kPageName, c.name);
+        PageClick(100, c.row);
+        PageClick(kPageSend[0], kPageSend[1]);
+        ASSERT_TRUE(WaitForSaid(c.said)) << TestReadFile(dir->File("launcher.err"));
+        Shoot(artefacts + "/replays_" + c.lang + "_sent.png");
+        EXPECT_EQ(rankd_test::SqliteQuery(db, std::string("SELECT name, score, stage, status FROM runs WHERE name = '") +
+                                                  c.name + "'"),
+                  c.db);
+        PageClick(kPageClose[0], kPageClose[1]);
+        Keys("Escape");
+        EXPECT_EQ(WaitExit(), 0);
+        EXPECT_EQ(TestReadFile(dir->File("world.ini")), "server=" + address + "\nname=" + c.name + "\n");
+    }
+    // Each name's token is kept, readable by the player alone, and never said.
+    struct stat st {};
+    ASSERT_EQ(stat(dir->File("world_tokens").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::istringstream tokens(TestReadFile(dir->File("world_tokens")));
+    int count = 0;
+    for (std::string line; std::getline(tokens, line); ++count) {
+        const std::string token = line.substr(line.rfind('\t') + 1);
+        EXPECT_EQ(token.size(), 64u);
+        EXPECT_EQ(TestReadFile(dir->File("launcher.err")).find(token), std::string::npos);
+    }
+    EXPECT_EQ(count, 2);
+}
+#endif
 
 } // namespace
