@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -195,7 +197,11 @@ int main(int argc, char** argv)
     if (listening >= 0)
         listen(listening, SOMAXCONN);
     service.StartWorkers();
-    std::thread http([&] { server.listen_after_bind(); });
+    std::atomic<bool> httpEnded{false};
+    std::thread http([&] {
+        server.listen_after_bind();
+        httpEnded = true;
+    });
     fprintf(stderr, "quilzold-rankd: listening on http://%s:%d/ (%s, %d workers%s%s)\n", o.host.c_str(), port,
             o.db.rfind("sqlite:", 0) == 0 ? o.db.c_str() : "postgresql", config.workers,
             web.Empty() ? "" : ", page at /play/ from ", o.web.c_str());
@@ -204,7 +210,13 @@ int main(int argc, char** argv)
     int sig = 0;
     sigwait(&stopSignals, &sig);
     fprintf(stderr, "quilzold-rankd: %s: finishing requests and verifications in progress\n", strsignal(sig));
-    server.stop();
+    // stop() does nothing until the HTTP thread has begun to listen, which a
+    // signal that comes the moment the line above is written may precede:
+    // ask again until the thread has ended.
+    while (!httpEnded) {
+        server.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     http.join();
     service.StopWorkers();
     fprintf(stderr, "quilzold-rankd: stopped\n");

@@ -425,6 +425,17 @@ TEST_P(RankdApiTest, SigtermFinishesAndExitsWithZero)
     EXPECT_NE(rankd_test::ReadFile(server.log()).find("quilzold-rankd: stopped"), std::string::npos);
 }
 
+// The server says where it listens before its HTTP thread is listening; a
+// SIGTERM that comes at once must still stop it.
+TEST_P(RankdApiTest, SigtermTheMomentItListensStopsIt)
+{
+    for (int round = 0; round < 20; ++round) {
+        ServerProcess& server = StartServer();
+        ASSERT_EQ(server.Stop(std::chrono::seconds(20)), 0) << "round " << round << ":\n"
+                                                           << rankd_test::ReadFile(server.log());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RankdApiTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
 

@@ -83,15 +83,19 @@ bool ServerProcess::Start(const std::string& program, const std::vector<std::str
     return up && !exited;
 }
 
-int ServerProcess::Stop()
+int ServerProcess::Stop(std::chrono::seconds limit)
 {
     if (pid_ <= 0)
         return -1;
     kill(pid_, SIGTERM);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ServerProcess::Kill()

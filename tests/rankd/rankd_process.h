@@ -30,8 +30,9 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     const std::string& log() const { return log_; }
-    // SIGTERM and wait; the exit status (or -1 when it did not exit).
-    int Stop();
+    // SIGTERM and wait; the exit status, or -1 when it did not exit within
+    // the limit (then it is killed).
+    int Stop(std::chrono::seconds limit = std::chrono::seconds(120));
     // SIGKILL and wait.
     void Kill();
 
