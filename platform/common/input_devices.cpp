@@ -102,16 +102,16 @@ void ScriptedKeys::CloseRecording()
 
 void ScriptedKeys::Read(const unsigned char keys[256])
 {
-    if (recording_)
-        frameKeys_ = ScriptKeysOfKeyboard(keys);
+    frameKeys_ = ScriptKeysOfKeyboard(keys);
 }
 
 void ScriptedKeys::FramePresented()
 {
-    if (recording_) {
+    if (recording_)
         recorder_.Frame(frame_, frameKeys_);
-        frameKeys_ = 0;
-    }
+    if (keeper_ != nullptr)
+        keeper_->Frame(frame_ - keeperBase_, frameKeys_);
+    frameKeys_ = 0;
     frame_ += 1;
 }
 

@@ -386,6 +386,8 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
             InputFramePresented();
         return D3DERR_DEVICELOST;
     }
+    if (replayWatch != nullptr)
+        DrawWatchMark();
     Flush();
     if (gameFrame) {
         CaptureFrame(*this, PresentedFrame());
@@ -429,6 +431,23 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (scissor)
         gl::glEnable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+void SdlDevice::DrawWatchMark()
+{
+    int count = 0;
+    const qzplat::WatchMarkRect* marks = qzplat::WatchMarkRects(&count);
+    // Cleared rectangles draw the same on the GL and the CPU paths, with no
+    // state of the game's to put back; a shadow one pixel down and right
+    // keeps the sign readable on a light picture.
+    std::vector<D3DRECT> rects(static_cast<size_t>(count));
+    for (int shadow = 1; shadow >= 0; --shadow) {
+        for (int i = 0; i < count; ++i)
+            rects[i] = D3DRECT{marks[i].x + shadow, marks[i].y + shadow, marks[i].x + marks[i].w + shadow,
+                               marks[i].y + marks[i].h + shadow};
+        Clear(static_cast<DWORD>(count), rects.data(), D3DCLEAR_TARGET,
+              shadow ? qzplat::kWatchMarkShadow : qzplat::kWatchMarkColour, 1.0f, 0);
+    }
 }
 
 void SdlDevice::PresentCpu(SDL_Window* window)

@@ -120,6 +120,8 @@ public:
     }
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override
     {
+        if (replayWatch != nullptr)
+            DrawWatchMark();
         // A frame that repeated the one before, call for call (a still
         // screen), was held back by the drawing path: the canvas shows it
         // already, and nothing is converted or copied again.
@@ -153,6 +155,21 @@ public:
             return D3DERR_INVALIDCALL;
         *texture = new CpuTexture(this, width, height, levels, format, pool);
         return D3D_OK;
+    }
+    // The REPLAY sign over the picture while a recording is watched, with a
+    // shadow one pixel down and right.
+    void DrawWatchMark()
+    {
+        int count = 0;
+        const qzplat::WatchMarkRect* marks = qzplat::WatchMarkRects(&count);
+        std::vector<D3DRECT> rects(static_cast<size_t>(count));
+        for (int shadow = 1; shadow >= 0; --shadow) {
+            for (int i = 0; i < count; ++i)
+                rects[i] = D3DRECT{marks[i].x + shadow, marks[i].y + shadow, marks[i].x + marks[i].w + shadow,
+                                   marks[i].y + marks[i].h + shadow};
+            cpu_.Clear(static_cast<DWORD>(count), rects.data(),
+                       shadow ? qzplat::kWatchMarkShadow : qzplat::kWatchMarkColour);
+        }
     }
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override
     {
