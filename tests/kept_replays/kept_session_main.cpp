@@ -1,10 +1,12 @@
-// kept_session SCRIPT FOLDER [pause FRAME]... [away FRAME]...: plays a run of
-// several games on the test backend with the keys of SCRIPT, keeping each
-// finished game in FOLDER as the real game does, and prints one line per game
-// as the run itself saw it:
+// kept_session SEED GAMES FOLDER [pause FRAME]... [away FRAME]...: plays a run
+// of GAMES games on the test backend, keeping each finished game in FOLDER as
+// the real game does, and prints one line per game as the run itself saw it:
 //   game N score S stage L start F over G
 // (F and G are the run's frames of the game's first stage frame and of its
-// game-over screen). "pause FRAME" presses Escape at that drawn frame of a
+// game-over screen). The player is a restless one of its own (SEED varies
+// it): it walks to places it draws at random and throws whenever it can, so
+// its games are short and each unlike the others. It also waits a varying
+// while on the title and the ranking, so the games start at frames that differ. "pause FRAME" presses Escape at that drawn frame of a
 // stage and P a while later; "away FRAME" takes the window's focus away
 // there and gives it back, then P: neither may move the recording.
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include "game_progress.h"
 #include "input_script.h"
 #include "replay_keeper.h"
+#include "play/player.h"
+#include "play/title_scene.h"
 #include "shell/main.h"
 #include "shell/scene.h"
 
@@ -33,29 +37,32 @@ time_t FakeClock(time_t* out)
     return fakeTime;
 }
 
+bool menuCursorAtQuit()
+{
+    return menuCursor == 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        fprintf(stderr, "usage: kept_session SCRIPT FOLDER [pause FRAME]... [away FRAME]...\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: kept_session SEED GAMES FOLDER [pause FRAME]... [away FRAME]...\n");
         return 2;
     }
-    InputScript script;
-    std::string error;
-    if (!script.Load(argv[1], &error)) {
-        fprintf(stderr, "kept_session: %s\n", error.c_str());
-        return 2;
-    }
+    uint32_t rng = static_cast<uint32_t>(strtoul(argv[1], nullptr, 10)) * 2654435761u + 1u;
+    const auto next = [&rng] {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        return rng;
+    };
+    const uint32_t wanted = static_cast<uint32_t>(strtoul(argv[2], nullptr, 10));
     std::set<uint32_t> pauses, aways;
-    for (int i = 3; i + 1 < argc; i += 2)
+    for (int i = 4; i + 1 < argc; i += 2)
         (strcmp(argv[i], "pause") == 0 ? pauses : aways).insert(static_cast<uint32_t>(atoi(argv[i + 1])));
-    uint32_t lastKeyFrame = 0;
-    for (const ScriptSpan& s : script.Spans())
-        if (s.keys != 0 && s.to > lastKeyFrame)
-            lastKeyFrame = s.to;
 
-    qzplat::ReplayKeeper keeper(GameProgressNow, GameRankingResults, argv[2]);
+    qzplat::ReplayKeeper keeper(GameProgressNow, GameRankingResults, argv[3]);
     keeper.SetClock(FakeClock);
     keeper.OnKept([](const std::string& path) {
         printf("kept %s\n", path.c_str());
@@ -65,11 +72,15 @@ int main(int argc, char** argv)
     fake::Reset();
     fake::ResetInputAudio();
     fake::config().recordDraws = false;
-    uint32_t frame = 1, games = 0, start = 0;
+    uint32_t frame = 1, games = 0, start = 0, waitUntil = 0;
+    float target = 201;
     GamePhase last = GamePhase::Elsewhere;
-    script.FillKeyboard(frame, fake::Input().keys);
+    int lastScene = 0;
     fake::config().onPresent = [&] {
         keeper.Frame(frame, ScriptKeysOfKeyboard(fake::Input().keys));
+        // Pictures of a pause shown since the last frame: no game frames.
+        if (const int paused = fake::CountCalls("Present pause"); paused > 0)
+            printf("paused before frame %u: %d pictures\n", frame, paused);
         const GameProgress p = GameProgressNow();
         if (p.phase == GamePhase::InPlay && last != GamePhase::InPlay)
             start = frame;
@@ -88,10 +99,46 @@ int main(int argc, char** argv)
             fake::PostAt(fake::Now() + 500, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, 0));
             fake::PostAt(fake::Now() + 900, WM_KEYDOWN, 'P');
         }
+        if (currentScene != lastScene)
+            waitUntil = frame + 10 + next() % 50;
+        lastScene = currentScene;
         ++frame;
-        script.FillKeyboard(frame, fake::Input().keys);
+        // The keys of the next frame: left 1, right 2, z 16.
+        unsigned keys = 0;
+        const bool tap = frame % 2 == 0;
+        switch (currentScene) {
+        case SceneLogo:
+        case SceneGameOver:
+        case SceneRanking:
+        case SceneEnding:
+            keys = frame > waitUntil && tap ? 16 : 0;
+            break;
+        case SceneTitle:
+            // Start the next game; when enough were played, down to the quit item.
+            if (games < wanted)
+                keys = frame > waitUntil && tap ? 16 : 0;
+            else if (menuCursorAtQuit())
+                keys = tap ? 16 : 0;
+            else
+                keys = tap ? 8 : 0;
+            break;
+        case SceneStage:
+            if (next() % 90 == 0)
+                target = static_cast<float>(next() % 460) - 30;
+            if (player.x < target - 3)
+                keys = 2;
+            else if (player.x > target + 3)
+                keys = 1;
+            if (tap && next() % 3 == 0)
+                keys |= 16;
+            break;
+        default:
+            break;
+        }
+        for (int k = 0; k < kScriptKeys; ++k)
+            fake::Input().keys[kScriptKeyCodes[k]] = (keys >> k) & 1 ? 0x80 : 0;
         fake::Calls().clear();
-        if (frame > lastKeyFrame && p.phase != GamePhase::InPlay)
+        if (frame > 2000000)
             quitRequested = 1;
     };
     char commandLine[] = "";

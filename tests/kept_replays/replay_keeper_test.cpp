@@ -133,11 +133,12 @@ TEST_F(ZoneOneHourEast, PruningKeepsTheNewestFiftyAndEveryRankedResult)
         names.push_back(qzplat::ReplayFileStem(f) + ".txt");
         Touch("replays/" + names.back());
     }
-    // Two games in the newest second: the numbered one is the newer.
+    // Two games in game 10's second, on the edge of the newest fifty: the
+    // numbered one is the newer and is kept.
     ReplayFacts twin;
-    twin.when = kWhen + 60 * 59;
-    twin.score = 5900;
-    twin.stage = 59 % 7 + 1;
+    twin.when = kWhen + 60 * 10;
+    twin.score = 1000;
+    twin.stage = 10 % 7 + 1;
     Touch("replays/" + qzplat::ReplayFileStem(twin) + "_2.txt");
     // Not the keeper's: never removed.
     Touch("replays/notes.txt");
@@ -149,7 +150,7 @@ TEST_F(ZoneOneHourEast, PruningKeepsTheNewestFiftyAndEveryRankedResult)
     const std::set<std::string> left = Names("replays");
     std::set<std::string> want = {"notes.txt", names[0] + ".tmp", names[3],
                                   qzplat::ReplayFileStem(twin) + "_2.txt"};
-    // The newest fifty: the twin and games 11 to 59.
+    // The newest fifty: games 11 to 59 and game 10's twin.
     for (int i = 11; i < 60; ++i)
         want.insert(names[i]);
     EXPECT_EQ(left, want);
