@@ -125,7 +125,7 @@ const char* const kGlyphs[6][7] = {
     {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."},
 };
 constexpr int kCell = 2;
-constexpr int kLeft = 10, kTop = 8;
+constexpr int kLeft = 16, kTop = 14;
 
 std::vector<WatchMarkRect> MakeRects()
 {

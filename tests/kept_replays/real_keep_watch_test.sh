@@ -62,16 +62,22 @@ check "no new replay was kept" "$([ "$(ls replays | wc -l)" -eq 1 ]; echo $?)"
 # The sign's grey letters in the top left corner (the shot is what was shown):
 # the R's first cell, and its shadow one pixel down and right under the bowl.
 px() { /usr/bin/convert "$artefacts/watch_stage.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
-check "the REPLAY sign is drawn in the corner" "$([ "$(px 10 8)" = "168 168 168" ] && [ "$(px 12 10)" = "32 32 32" ]; echo $?)" \
-  "($(px 10 8) / $(px 12 10))"
+check "the REPLAY sign is drawn in the corner" "$([ "$(px 16 14)" = "168 168 168" ] && [ "$(px 18 16)" = "32 32 32" ]; echo $?)" \
+  "($(px 16 14) / $(px 18 16))"
 check "no watch folder is left behind" "$(! ls -d "${TMPDIR:-/tmp}"/quilzold-watch-* 2>/dev/null | grep -q .; echo $?)"
 
-# 3. Escape ends a watch at once, with status 0.
+# 3. On the GL path the sign is the same; Escape ends a watch at once, with
+#    status 0.
 release_keys
-./quilzold --watch "$kept" > /dev/null 2>&1 &
+QUILZOLD_RENDERER=gl QUILZOLD_SHOTS="90:$artefacts/watch_gl.png" ./quilzold --watch "$kept" > /dev/null 2>&1 &
 pid=$!
 find_game_window
-sleep 1
+wait_for_shot "$artefacts/watch_gl.png" 600
+# The picture may still be being written when it appears.
+for _ in $(seq 50); do /usr/bin/convert "$artefacts/watch_gl.png" info: >/dev/null 2>&1 && break; sleep 0.1; done
+px() { /usr/bin/convert "$artefacts/watch_gl.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
+check "the REPLAY sign on the GL path" "$([ "$(px 16 14)" = "168 168 168" ] && [ "$(px 18 16)" = "32 32 32" ]; echo $?)" \
+  "($(px 16 14) / $(px 18 16))"
 key Escape
 wait_exit 30
 check "Escape ends the watch" "$([ "$status" -eq 0 ]; echo $?)" "(status $status)"
