@@ -42,9 +42,13 @@ check "the game's own score is what the ranking holds" \
   "$([ "$score" -gt 0 ] && [ -s ranking.qzr ]; echo $?)" "(score $score)"
 
 # 2. Watching it: unthrottled (F8), a picture of a stage frame, the same game
-#    over; nothing of the player's changes.
+#    over; nothing of the player's changes, and the player's own key.ini (left
+#    and right swapped here) plays no part in it.
+printf 'UP 200\nDOWN 208\nRIGHT 203\nLEFT 205\n' > key.ini
 cp ranking.qzr ranking.before
 ls | grep -v '^files\.' > files.before
+touch files.marker
+sleep 1.1
 release_keys
 QUILZOLD_SHOTS="2068:$artefacts/watch_stage.png" ./quilzold --watch "$kept" > watch.out 2> watch.err &
 pid=$!
@@ -58,6 +62,9 @@ check "it reaches the same game over" \
 check "the ranking is untouched" "$(cmp -s ranking.qzr ranking.before; echo $?)"
 ls | grep -v '^watch\.\|^files\.' > files.after
 check "no file was added or removed" "$(diff files.before files.after >/dev/null; echo $?)" "($(tr '\n' ' ' < files.after))"
+check "no file of the player's was written" \
+  "$([ -z "$(find . -maxdepth 2 -newer files.marker ! -name 'watch.*' ! -name 'files.*' ! -name . ! -name replays)" ]; echo $?)" \
+  "($(find . -maxdepth 2 -newer files.marker | tr '\n' ' '))"
 check "no new replay was kept" "$([ "$(ls replays | wc -l)" -eq 1 ]; echo $?)"
 # The sign's grey letters in the top left corner (the shot is what was shown):
 # the R's first cell, and its shadow one pixel down and right under the bowl.
