@@ -127,9 +127,9 @@ const char* const kGlyphs[6][7] = {
 constexpr int kCell = 2;
 constexpr int kLeft = 16, kTop = 14;
 
-std::vector<WatchMarkRect> MakeRects()
+std::vector<D3DRECT> MakeRects(int offset)
 {
-    std::vector<WatchMarkRect> rects;
+    std::vector<D3DRECT> rects;
     for (int g = 0; g < 6; ++g)
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5;) {
@@ -140,8 +140,8 @@ std::vector<WatchMarkRect> MakeRects()
                 int end = col;
                 while (end < 5 && kGlyphs[g][row][end] == '#')
                     ++end;
-                rects.push_back(
-                    WatchMarkRect{kLeft + (g * 6 + col) * kCell, kTop + row * kCell, (end - col) * kCell, kCell});
+                const LONG x = kLeft + (g * 6 + col) * kCell + offset, y = kTop + row * kCell + offset;
+                rects.push_back(D3DRECT{x, y, x + (end - col) * kCell, y + kCell});
                 col = end;
             }
     return rects;
@@ -149,11 +149,16 @@ std::vector<WatchMarkRect> MakeRects()
 
 } // namespace
 
-const WatchMarkRect* WatchMarkRects(int* count)
+const std::vector<D3DRECT>& WatchMarkShadow()
 {
-    static const std::vector<WatchMarkRect> rects = MakeRects();
-    *count = static_cast<int>(rects.size());
-    return rects.data();
+    static const std::vector<D3DRECT> rects = MakeRects(1);
+    return rects;
+}
+
+const std::vector<D3DRECT>& WatchMarkLetters()
+{
+    static const std::vector<D3DRECT> rects = MakeRects(0);
+    return rects;
 }
 
 } // namespace qzplat

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "d3d8.h"
 #include "game_progress.h"
 #include "input_script.h"
 
@@ -54,14 +56,13 @@ bool WatchFolderEnter(std::string* folder, std::string* error);
 // followed).
 void WatchFolderRemove(const std::string& folder);
 
-// The marks of the REPLAY sign, as rectangles of the 640x480 picture: each
-// {x, y, width, height}; `count` receives how many. Small and grey in the
-// top left corner of the field.
-struct WatchMarkRect {
-    int x, y, w, h;
-};
-const WatchMarkRect* WatchMarkRects(int* count);
-// Its colour (ARGB).
+// The REPLAY sign, small and grey in the top left corner of the field, as
+// rectangles of the 640x480 picture to clear in turn: its shadow one pixel
+// down and right (which keeps it readable on a light picture), then its
+// letters. Cleared rectangles draw the same on every drawing path and leave
+// no state of the game's to put back.
+const std::vector<D3DRECT>& WatchMarkShadow();
+const std::vector<D3DRECT>& WatchMarkLetters();
 constexpr uint32_t kWatchMarkColour = 0xFFA8A8A8;
 constexpr uint32_t kWatchMarkShadow = 0xFF202020;
 

@@ -435,19 +435,10 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 
 void SdlDevice::DrawWatchMark()
 {
-    int count = 0;
-    const qzplat::WatchMarkRect* marks = qzplat::WatchMarkRects(&count);
-    // Cleared rectangles draw the same on the GL and the CPU paths, with no
-    // state of the game's to put back; a shadow one pixel down and right
-    // keeps the sign readable on a light picture.
-    std::vector<D3DRECT> rects(static_cast<size_t>(count));
-    for (int shadow = 1; shadow >= 0; --shadow) {
-        for (int i = 0; i < count; ++i)
-            rects[i] = D3DRECT{marks[i].x + shadow, marks[i].y + shadow, marks[i].x + marks[i].w + shadow,
-                               marks[i].y + marks[i].h + shadow};
-        Clear(static_cast<DWORD>(count), rects.data(), D3DCLEAR_TARGET,
-              shadow ? qzplat::kWatchMarkShadow : qzplat::kWatchMarkColour, 1.0f, 0);
-    }
+    const std::vector<D3DRECT>& shadow = qzplat::WatchMarkShadow();
+    const std::vector<D3DRECT>& letters = qzplat::WatchMarkLetters();
+    Clear(static_cast<DWORD>(shadow.size()), shadow.data(), D3DCLEAR_TARGET, qzplat::kWatchMarkShadow, 1.0f, 0);
+    Clear(static_cast<DWORD>(letters.size()), letters.data(), D3DCLEAR_TARGET, qzplat::kWatchMarkColour, 1.0f, 0);
 }
 
 void SdlDevice::PresentCpu(SDL_Window* window)

@@ -156,20 +156,13 @@ public:
         *texture = new CpuTexture(this, width, height, levels, format, pool);
         return D3D_OK;
     }
-    // The REPLAY sign over the picture while a recording is watched, with a
-    // shadow one pixel down and right.
+    // The REPLAY sign over the picture while a recording is watched.
     void DrawWatchMark()
     {
-        int count = 0;
-        const qzplat::WatchMarkRect* marks = qzplat::WatchMarkRects(&count);
-        std::vector<D3DRECT> rects(static_cast<size_t>(count));
-        for (int shadow = 1; shadow >= 0; --shadow) {
-            for (int i = 0; i < count; ++i)
-                rects[i] = D3DRECT{marks[i].x + shadow, marks[i].y + shadow, marks[i].x + marks[i].w + shadow,
-                                   marks[i].y + marks[i].h + shadow};
-            cpu_.Clear(static_cast<DWORD>(count), rects.data(),
-                       shadow ? qzplat::kWatchMarkShadow : qzplat::kWatchMarkColour);
-        }
+        const std::vector<D3DRECT>& shadow = qzplat::WatchMarkShadow();
+        const std::vector<D3DRECT>& letters = qzplat::WatchMarkLetters();
+        cpu_.Clear(static_cast<DWORD>(shadow.size()), shadow.data(), qzplat::kWatchMarkShadow);
+        cpu_.Clear(static_cast<DWORD>(letters.size()), letters.data(), qzplat::kWatchMarkColour);
     }
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override
     {
