@@ -103,6 +103,7 @@ void ScriptedKeys::CloseRecording()
 void ScriptedKeys::Read(const unsigned char keys[256])
 {
     frameKeys_ = ScriptKeysOfKeyboard(keys);
+    keeperKeys_ = bindings_ != nullptr ? ReplayKeysOfKeyboard(keys, bindings_()) : frameKeys_;
 }
 
 void ScriptedKeys::FramePresented()
@@ -110,8 +111,8 @@ void ScriptedKeys::FramePresented()
     if (recording_)
         recorder_.Frame(frame_, frameKeys_);
     if (keeper_ != nullptr)
-        keeper_->Frame(frame_ - keeperBase_, frameKeys_);
-    frameKeys_ = 0;
+        keeper_->Frame(frame_ - keeperBase_, keeperKeys_);
+    frameKeys_ = keeperKeys_ = 0;
     frame_ += 1;
 }
 

@@ -68,10 +68,11 @@ public:
     void CloseRecording();
     // Every game frame's keys also go to the keeper of finished games (null:
     // none), its frames counted from 1 at the next Present.
-    void KeepReplays(ReplayKeeper* keeper)
+    void KeepReplays(ReplayKeeper* keeper, GameKeyboardBindings (*bindings)() = nullptr)
     {
         keeper_ = keeper;
         keeperBase_ = frame_ - 1;
+        bindings_ = bindings;
     }
 
     bool Scripted() const { return scripted_; }
@@ -93,6 +94,10 @@ private:
     bool recording_ = false;
     ReplayKeeper* keeper_ = nullptr;
     uint32_t keeperBase_ = 0;
+    // The game's keyboard bindings: the keeper gets the default keys they
+    // stand for (null: the keys as they are).
+    GameKeyboardBindings (*bindings_)() = nullptr;
+    ScriptKeySet keeperKeys_ = 0;
     ScriptKeySet frameKeys_ = 0;
     uint32_t frame_ = 1;
 };

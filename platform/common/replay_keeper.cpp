@@ -228,6 +228,22 @@ void ReplayPrune(const std::string& folder, int newest, const std::vector<std::p
     }
 }
 
+ScriptKeySet ReplayKeysOfKeyboard(const unsigned char state[256], const GameKeyboardBindings& b)
+{
+    if (!b.keyboardRead)
+        return 0;
+    const auto held = [&](unsigned char code) { return (state[code] & 0x80) != 0; };
+    // The script's bits: left right up down z x c v.
+    const int bitOf[8] = {2, 3, 0, 1, 4, 5, 6, 7}; // up down left right, buttons 1-4
+    ScriptKeySet keys = 0;
+    for (int i = 0; i < 8; ++i)
+        if (held(b.codes[i]))
+            keys |= static_cast<ScriptKeySet>(1u << bitOf[i]);
+    if ((b.returnPressesButton1 && held(0x1C)) || (b.spacePressesButton1 && held(0x39)))
+        keys |= 1u << 4;
+    return keys;
+}
+
 bool ReplayLoadForWatching(const char* path, InputScript* script, std::string* error)
 {
     const std::string name = path;

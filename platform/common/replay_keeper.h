@@ -52,6 +52,11 @@ void ReplayPrune(const std::string& folder, int newest, const std::vector<std::p
 // Whether a name is one the keeper gives (the stem, an optional _N, .txt).
 bool ReplayIsKeptName(const std::string& name);
 
+// The keys a recording holds for a keyboard state read under these bindings:
+// each input the game saw, as the default key that gives it (arrows, z for
+// button 1 however pressed, x c v), so the file replays under the defaults.
+ScriptKeySet ReplayKeysOfKeyboard(const unsigned char state[256], const GameKeyboardBindings& bindings);
+
 // Reads a recording to watch: false with a message fit for the player when
 // the file cannot be read, is damaged or holds no recording.
 bool ReplayLoadForWatching(const char* path, InputScript* script, std::string* error);

@@ -20,6 +20,18 @@ struct GameProgress {
 
 // The scene that drew the frame just presented, with the game's score and stage.
 GameProgress GameProgressNow();
+// The keyboard's bindings in force (key.ini over the defaults): the scan
+// codes of up, down, left, right and buttons 1 to 4; whether Return and
+// Space press button 1 too; and whether the game reads the keyboard at all
+// (its input mode). A recording holds the default keys, so the keys a player
+// bound elsewhere are written as the defaults they stand for.
+struct GameKeyboardBindings {
+    unsigned char codes[8];
+    bool returnPressesButton1;
+    bool spacePressesButton1;
+    bool keyboardRead;
+};
+GameKeyboardBindings GameKeyboardBindingsNow();
 // The local ranking's results, best first: up to `most` scores and stages;
 // returns how many were written.
 int GameRankingResults(uint32_t* scores, int32_t* stages, int most);

@@ -251,9 +251,9 @@ void InputFramePresented()
     }
 }
 
-void KeepReplays(qzplat::ReplayKeeper* keeper)
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)())
 {
-    scriptedKeys.KeepReplays(keeper);
+    scriptedKeys.KeepReplays(keeper, bindings);
 }
 
 qzplat::ReplayWatch* replayWatch;

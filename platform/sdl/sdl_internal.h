@@ -89,8 +89,9 @@ bool InputScriptsFromEnvironment();
 void InputScriptsClose();
 // The number of the frame being presented (1 = the first).
 uint32_t PresentedFrame();
-// Every finished game's recording goes to the keeper (set before WinMain).
-void KeepReplays(qzplat::ReplayKeeper* keeper);
+// Every finished game's recording goes to the keeper (set before WinMain),
+// its keys as the default keys the game's bindings stand for.
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)());
 // Watching a recording (set before WinMain, null otherwise): the keyboard
 // plays its script whatever the window's focus, no controller is offered,
 // the viewer's keys and clicks reach the game only as the watch lets them,

@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     // Every finished game is kept in replays/; a watched one is not a new game.
     static qzplat::ReplayKeeper keeper(GameProgressNow, GameRankingResults);
     if (watch == nullptr)
-        sdlplat::KeepReplays(&keeper);
+        sdlplat::KeepReplays(&keeper, GameKeyboardBindingsNow);
 
     // Pictures with words in them come in the player's language where one
     // was made; Japanese, the original, needs no folder of its own.

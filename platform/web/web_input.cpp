@@ -221,7 +221,10 @@ void InputFramePresented()
     }
 }
 
-void KeepReplays(qzplat::ReplayKeeper* keeper) { scriptedKeys.KeepReplays(keeper); }
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)())
+{
+    scriptedKeys.KeepReplays(keeper, bindings);
+}
 
 qzplat::ReplayWatch* replayWatch;
 

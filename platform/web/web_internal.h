@@ -54,8 +54,9 @@ void InputFramePresented();
 // The page's ?script= text, when one was given: the keyboard then reports it.
 bool InputScriptFromPage();
 // Every finished game's recording goes to the keeper, its frames counted
-// from now (each start of the game in the page is a power-on).
-void KeepReplays(qzplat::ReplayKeeper* keeper);
+// from now (each start of the game in the page is a power-on), its keys as
+// the default keys the game's bindings stand for.
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)() = nullptr);
 // Watching a recording (--watch FILE in the page's arguments): the keyboard
 // plays it, no controller is offered, the viewer's keys and clicks reach the
 // game only as the watch lets them, every picture carries the REPLAY sign,

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         // Each start in the page is a power-on: its games are kept from there.
         qzplat::ReplayKeeper keeper(GameProgressNow, GameRankingResults);
         keeper.OnKept(TellPageReplayKept);
-        webplat::KeepReplays(&keeper);
+        webplat::KeepReplays(&keeper, GameKeyboardBindingsNow);
         char commandLine[] = "";
         const int result = WinMain(reinterpret_cast<HINSTANCE>(uintptr_t{0x400000}), nullptr, commandLine, 1);
         webplat::KeepReplays(nullptr);

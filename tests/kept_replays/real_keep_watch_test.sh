@@ -17,6 +17,9 @@ mkdir -p "$artefacts"
 game_folder "$game" "$dist"
 key() { xdotool key --window "$wid" --delay 120 "$@"; sleep 0.2; }
 header() { sed -n "s/^# $1 //p" "$2"; }
+# The verifier's result for a file, replayed as the server does: in a folder
+# of its own, under the default keys whatever key.ini lies here.
+verify() { mkdir -p clean && (cd clean && "$rankd" --verify-child 500000 16777216) < "$1"; }
 
 # 1. The scripted game plays unthrottled to its game over, enters its result
 #    and quits from the title by itself.
@@ -35,11 +38,33 @@ check "its name is the date, the score and the stage" \
 check "its header names the game" \
   "$([ "$(sed -n 1p "$kept")" = "# quilzold replay" ] && [ "$(header version "$kept")" = 1.0 ] &&
      [[ "$(header date "$kept")" =~ ^[0-9-]{10}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2}$ ]]; echo $?)" "($(head -c 300 "$kept"))"
-verified=$("$rankd" --verify-child 500000 16777216 < "$kept")
+verified=$(verify "$kept")
 check "the verifier replays it to the header's result" \
   "$([ "$verified" = "gameover $score $stage $frames" ]; echo $?)" "($verified; header $score $stage $frames)"
 check "the game's own score is what the ranking holds" \
   "$([ "$score" -gt 0 ] && [ -s ranking.qzr ]; echo $?)" "(score $score)"
+
+# 1b. Played with other keys (key.ini swaps left and right, so the script
+#     plays another game): its file holds the default keys those stand for
+#     and replays under the defaults. The script's keys go on past that game
+#     over, into another game, which is ended from outside.
+printf 'UP 200\nDOWN 208\nRIGHT 203\nLEFT 205\n' > key.ini
+start_game env QUILZOLD_SCRIPT="$script"
+key F8
+for _ in $(seq 3000); do
+  [ "$(ls replays | wc -l)" -ge 2 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null
+wait_exit 30
+other=$(ls replays/*.txt | grep -vF "$kept" | head -n 1)
+verified=$(verify "$other")
+check "a game played with other keys replays under the defaults" \
+  "$([ -n "$other" ] && [ "$verified" = "gameover $(header score "$other") $(header stage "$other") $(header frames "$other")" ] &&
+     [ "$(header frames "$other")" != "$frames" ]; echo $?)" \
+  "($other: $verified; header $(header score "$other") $(header stage "$other") $(header frames "$other"))"
+rm -rf "$other" key.ini clean
 
 # 2. Watching it: unthrottled (F8), a picture of a stage frame, the same game
 #    over; nothing of the player's changes, and the player's own key.ini (left

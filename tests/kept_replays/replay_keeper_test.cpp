@@ -261,6 +261,39 @@ TEST_F(ZoneOneHourEast, AWatchRefusesWhatIsNoRecordingAndSaysWhy)
     }
 }
 
+TEST(ReplayKeys, KeysBoundElsewhereAreWrittenAsTheDefaultsTheyStandFor)
+{
+    const GameKeyboardBindings defaults = {{0xC8, 0xD0, 0xCB, 0xCD, 0x2C, 0x2D, 0x2E, 0x2F}, true, true, true};
+    // W S A D, button 1 on Space, button 2 on Return (which then is no
+    // second button 1).
+    const GameKeyboardBindings wasd = {{0x11, 0x1F, 0x1E, 0x20, 0x39, 0x1C, 0x2E, 0x2F}, false, true, true};
+    GameKeyboardBindings padsOnly = defaults;
+    padsOnly.keyboardRead = false;
+    const ScriptKeySet left = 1, right = 2, up = 4, down = 8, z = 16, x = 32, c = 64;
+    const struct {
+        const GameKeyboardBindings* bindings;
+        std::vector<unsigned char> held;
+        ScriptKeySet keys;
+    } cases[] = {
+        {&defaults, {0xCB, 0x2C}, left | z},
+        {&defaults, {0x1C}, z},             // Return is button 1 too
+        {&defaults, {0x39, 0xC8}, z | up},  // and Space
+        {&defaults, {0x11, 0x1E}, 0},       // keys bound to nothing
+        {&wasd, {0x1E, 0x11}, left | up},
+        {&wasd, {0x20, 0x1F, 0x2E}, right | down | c},
+        {&wasd, {0x39}, z},
+        {&wasd, {0x1C}, x},
+        {&wasd, {0xCB, 0xCD, 0x2C}, 0},     // the arrows and Z do nothing there
+        {&padsOnly, {0xCB, 0x2C}, 0},       // the keyboard is not read
+    };
+    for (const auto& c : cases) {
+        unsigned char state[256] = {};
+        for (unsigned char code : c.held)
+            state[code] = 0x80;
+        EXPECT_EQ(qzplat::ReplayKeysOfKeyboard(state, *c.bindings), c.keys) << int(c.held[0]);
+    }
+}
+
 TEST(ReplayWatch, TheViewersKeysAreOnlyTheWatchsControls)
 {
     InputScript script;
