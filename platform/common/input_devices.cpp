@@ -102,16 +102,17 @@ void ScriptedKeys::CloseRecording()
 
 void ScriptedKeys::Read(const unsigned char keys[256])
 {
-    if (recording_)
-        frameKeys_ = ScriptKeysOfKeyboard(keys);
+    frameKeys_ = ScriptKeysOfKeyboard(keys);
+    keeperKeys_ = bindings_ != nullptr ? ReplayKeysOfKeyboard(keys, bindings_()) : frameKeys_;
 }
 
 void ScriptedKeys::FramePresented()
 {
-    if (recording_) {
+    if (recording_)
         recorder_.Frame(frame_, frameKeys_);
-        frameKeys_ = 0;
-    }
+    if (keeper_ != nullptr)
+        keeper_->Frame(frame_ - keeperBase_, keeperKeys_);
+    frameKeys_ = keeperKeys_ = 0;
     frame_ += 1;
 }
 

@@ -13,6 +13,7 @@
 #include "dinput8.h"
 #include "input_script.h"
 #include "platform_common.h"
+#include "replay_keeper.h"
 
 namespace qzplat {
 
@@ -56,9 +57,23 @@ public:
     // when it has a bad line.
     bool LoadScript(const char* path, std::string* error);
     bool ParseScript(const std::string& text, std::string* error);
+    // A script read already (a recording to watch).
+    void PlayScript(const InputScript& script)
+    {
+        script_ = script;
+        scripted_ = true;
+    }
     // Starts a recording into path; false when it cannot be written.
     bool StartRecording(const char* path);
     void CloseRecording();
+    // Every game frame's keys also go to the keeper of finished games (null:
+    // none), its frames counted from 1 at the next Present.
+    void KeepReplays(ReplayKeeper* keeper, GameKeyboardBindings (*bindings)() = nullptr)
+    {
+        keeper_ = keeper;
+        keeperBase_ = frame_ - 1;
+        bindings_ = bindings;
+    }
 
     bool Scripted() const { return scripted_; }
     // The script's keys of the frame being drawn, as 0x80 bytes.
@@ -77,6 +92,12 @@ private:
     bool scripted_ = false;
     InputRecorder recorder_;
     bool recording_ = false;
+    ReplayKeeper* keeper_ = nullptr;
+    uint32_t keeperBase_ = 0;
+    // The game's keyboard bindings: the keeper gets the default keys they
+    // stand for (null: the keys as they are).
+    GameKeyboardBindings (*bindings_)() = nullptr;
+    ScriptKeySet keeperKeys_ = 0;
     ScriptKeySet frameKeys_ = 0;
     uint32_t frame_ = 1;
 };

@@ -386,6 +386,8 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
             InputFramePresented();
         return D3DERR_DEVICELOST;
     }
+    if (replayWatch != nullptr)
+        DrawWatchMark();
     Flush();
     if (gameFrame) {
         CaptureFrame(*this, PresentedFrame());
@@ -429,6 +431,14 @@ HRESULT SdlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (scissor)
         gl::glEnable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+void SdlDevice::DrawWatchMark()
+{
+    const std::vector<D3DRECT>& shadow = qzplat::WatchMarkShadow();
+    const std::vector<D3DRECT>& letters = qzplat::WatchMarkLetters();
+    Clear(static_cast<DWORD>(shadow.size()), shadow.data(), D3DCLEAR_TARGET, qzplat::kWatchMarkShadow, 1.0f, 0);
+    Clear(static_cast<DWORD>(letters.size()), letters.data(), D3DCLEAR_TARGET, qzplat::kWatchMarkColour, 1.0f, 0);
 }
 
 void SdlDevice::PresentCpu(SDL_Window* window)

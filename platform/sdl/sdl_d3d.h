@@ -112,6 +112,8 @@ private:
     bool CreateCpuPresenter();
     void DestroyCpuPresenter();
     void PresentCpu(SDL_Window* window);
+    // The REPLAY sign over the picture while a recording is watched.
+    void DrawWatchMark();
     // The CPU path in a window without GL, where the window does not show
     // the frame 1:1: scaled into the window system's image (sdl_present_scaled.cpp).
     void PresentScaled(SDL_Window* window);

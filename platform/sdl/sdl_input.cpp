@@ -56,7 +56,13 @@ int PadIndexFromGuid(const GUID& guid)
 // The real keys: SDL's keyboard state by scan code.
 class SdlKeyboard : public qzplat::KeyboardDevice {
 public:
-    SdlKeyboard() : KeyboardDevice(WindowInForeground, scriptedKeys, qzplat::ScriptReading::WhenReadable) {}
+    // A watched recording plays on whatever the focus: a read refused while
+    // the window is away would take keys out of the game the file holds.
+    SdlKeyboard()
+        : KeyboardDevice(WindowInForeground, scriptedKeys,
+                         replayWatch != nullptr ? qzplat::ScriptReading::Always : qzplat::ScriptReading::WhenReadable)
+    {
+    }
 
 protected:
     void ReadKeys(unsigned char keys[256]) override
@@ -186,7 +192,8 @@ protected:
     }
     void EnumPads(LPDIENUMDEVICESCALLBACKA callback, LPVOID ref) override
     {
-        if (!InitControllers())
+        // A watched game is played by its file alone.
+        if (replayWatch != nullptr || !InitControllers())
             return;
         SDL_JoystickUpdate();
         // Indices may shift if a pad is plugged in meanwhile: take the list first.
@@ -235,7 +242,26 @@ uint32_t PresentedFrame()
 
 void InputFramePresented()
 {
+    const uint32_t frame = scriptedKeys.Frame();
     scriptedKeys.FramePresented();
+    static bool watchOver = false;
+    if (replayWatch != nullptr && !watchOver && replayWatch->Frame(frame)) {
+        watchOver = true;
+        closeSignal = 1;
+    }
+}
+
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)())
+{
+    scriptedKeys.KeepReplays(keeper, bindings);
+}
+
+qzplat::ReplayWatch* replayWatch;
+
+void WatchReplay(qzplat::ReplayWatch* watch, const InputScript& script)
+{
+    replayWatch = watch;
+    scriptedKeys.PlayScript(script);
 }
 
 void InputScriptsClose()

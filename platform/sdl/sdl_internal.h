@@ -5,6 +5,8 @@
 
 #include "frame_watch.h"
 #include "message_loop.h"
+#include "replay_keeper.h"
+#include "replay_watch.h"
 #include "win32.h"
 
 namespace sdlplat {
@@ -87,6 +89,16 @@ bool InputScriptsFromEnvironment();
 void InputScriptsClose();
 // The number of the frame being presented (1 = the first).
 uint32_t PresentedFrame();
+// Every finished game's recording goes to the keeper (set before WinMain),
+// its keys as the default keys the game's bindings stand for.
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)());
+// Watching a recording (set before WinMain, null otherwise): the keyboard
+// plays its script whatever the window's focus, no controller is offered,
+// the viewer's keys and clicks reach the game only as the watch lets them,
+// and every picture carries the REPLAY sign. The game is closed when the
+// watch is over.
+extern qzplat::ReplayWatch* replayWatch;
+void WatchReplay(qzplat::ReplayWatch* watch, const InputScript& script);
 // QUILZOLD_SHOTS: pictures of chosen frames; false on a bad setting.
 bool CaptureFromEnvironment();
 class SdlDevice;

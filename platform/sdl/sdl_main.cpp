@@ -9,7 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+#include <string>
+
+#include "game_progress.h"
 #include "image_prefetch.h"
+#include "replay_keeper.h"
+#include "replay_watch.h"
 #include "sdl_internal.h"
 #include "ui_language.h"
 #include "winpath.h"
@@ -55,10 +61,54 @@ void PrepareHeap()
 #endif
 }
 
+// The watch's folder goes however the process ends through exit (a fatal
+// error of the game's included).
+std::string folderToRemove;
+
+void RemoveAtExit(const std::string& folder)
+{
+    folderToRemove = folder;
+    atexit([] { qzplat::WatchFolderRemove(folderToRemove); });
+}
+
+// --watch FILE: the recording to play; null without. False on a bad command line.
+bool ReadArguments(int argc, char** argv, const char** watchPath)
+{
+    *watchPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--watch") != 0)
+            continue;
+        if (i + 1 >= argc || *watchPath != nullptr) {
+            fprintf(stderr, "usage: quilzold [--watch FILE]\n");
+            return false;
+        }
+        *watchPath = argv[++i];
+    }
+    return true;
+}
+
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    const char* watchPath = nullptr;
+    if (!ReadArguments(argc, argv, &watchPath))
+        return 2;
+    // A recording to watch is read before anything else, so a damaged one
+    // is told at once; the watch then runs in a folder of its own.
+    InputScript watchedScript;
+    std::unique_ptr<qzplat::ReplayWatch> watch;
+    std::string watchFolder;
+    if (watchPath != nullptr) {
+        std::string error;
+        if (!qzplat::ReplayLoadForWatching(watchPath, &watchedScript, &error)) {
+            fprintf(stderr, "quilzold: %s\n", error.c_str());
+            return 1;
+        }
+        const char* slash = strrchr(watchPath, '/');
+        watch = std::make_unique<qzplat::ReplayWatch>(GameProgressNow, watchedScript, slash ? slash + 1 : watchPath);
+    }
+
     PrepareHeap();
     // Our own handlers for all three: each becomes WM_CLOSE, so a logout or
     // Ctrl+C shuts the game down through its normal order (the ranking is saved).
@@ -93,6 +143,19 @@ int main(int, char**)
     // A bad input script is a clear error before any window opens.
     if (!sdlplat::InputScriptsFromEnvironment() || !sdlplat::CaptureFromEnvironment())
         return 2;
+    if (watch != nullptr) {
+        std::string error;
+        if (!qzplat::WatchFolderEnter(&watchFolder, &error)) {
+            fprintf(stderr, "quilzold: %s\n", error.c_str());
+            return 1;
+        }
+        RemoveAtExit(watchFolder);
+        sdlplat::WatchReplay(watch.get(), watchedScript);
+    }
+    // Every finished game is kept in replays/; a watched one is not a new game.
+    static qzplat::ReplayKeeper keeper(GameProgressNow, GameRankingResults);
+    if (watch == nullptr)
+        sdlplat::KeepReplays(&keeper, GameKeyboardBindingsNow);
 
     // Pictures with words in them come in the player's language where one
     // was made; Japanese, the original, needs no folder of its own.
@@ -105,5 +168,8 @@ int main(int, char**)
     // decoding: stopped before the statics it uses go with the return.
     ImagePrefetchStop();
     sdlplat::InputScriptsClose();
+    if (watch != nullptr) {
+        printf("%s\n", watch->Summary().c_str());
+    }
     return result;
 }

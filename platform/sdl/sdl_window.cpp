@@ -71,9 +71,18 @@ LPARAM MousePosition(int wx, int wy)
 
 void TranslateKey(const SDL_KeyboardEvent& e)
 {
-    const int vk = SdlKeyToVirtualKey(e.keysym);
+    int vk = SdlKeyToVirtualKey(e.keysym);
     if (vk == 0)
         return;
+    if (replayWatch != nullptr) {
+        // The viewer's keys are the watch's controls, never the game's input.
+        const qzplat::WatchKeyAction action = replayWatch->Key(vk, e.type == SDL_KEYDOWN, e.repeat != 0);
+        if (action.end)
+            Enqueue(WM_CLOSE, 0, 0);
+        if (action.virtualKey == 0)
+            return;
+        vk = action.virtualKey;
+    }
     const qzplat::KeyMessage m = qzplat::KeyEventMessage(e.type == SDL_KEYDOWN, e.repeat != 0,
                                                          (e.keysym.mod & KMOD_ALT) != 0, vk,
                                                          SdlScancodeToDik(e.keysym.scancode));
@@ -126,6 +135,8 @@ void TranslateEvent(const SDL_Event& e)
         TranslateKey(e.key);
         break;
     case SDL_TEXTINPUT:
+        if (replayWatch != nullptr)
+            break;
         // The "ANSI code page" here is UTF-8: one WM_CHAR per byte.
         for (const char* p = e.text.text; *p != '\0'; ++p)
             Enqueue(WM_CHAR, static_cast<unsigned char>(*p), 1);
@@ -137,6 +148,8 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (replayWatch != nullptr)
+            break;
         UINT message = 0;
         if (e.button.button == SDL_BUTTON_LEFT)
             message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;

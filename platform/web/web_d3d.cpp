@@ -120,6 +120,8 @@ public:
     }
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override
     {
+        if (replayWatch != nullptr)
+            DrawWatchMark();
         // A frame that repeated the one before, call for call (a still
         // screen), was held back by the drawing path: the canvas shows it
         // already, and nothing is converted or copied again.
@@ -153,6 +155,14 @@ public:
             return D3DERR_INVALIDCALL;
         *texture = new CpuTexture(this, width, height, levels, format, pool);
         return D3D_OK;
+    }
+    // The REPLAY sign over the picture while a recording is watched.
+    void DrawWatchMark()
+    {
+        const std::vector<D3DRECT>& shadow = qzplat::WatchMarkShadow();
+        const std::vector<D3DRECT>& letters = qzplat::WatchMarkLetters();
+        cpu_.Clear(static_cast<DWORD>(shadow.size()), shadow.data(), qzplat::kWatchMarkShadow);
+        cpu_.Clear(static_cast<DWORD>(letters.size()), letters.data(), qzplat::kWatchMarkColour);
     }
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override
     {

@@ -174,6 +174,9 @@ protected:
     }
     void EnumPads(LPDIENUMDEVICESCALLBACKA callback, LPVOID ref) override
     {
+        // A watched game is played by its file alone.
+        if (replayWatch != nullptr)
+            return;
         // The Gamepad API lists pads only after one of them has been touched.
         if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
             return;
@@ -206,7 +209,30 @@ bool InputScriptFromPage()
 }
 
 uint32_t PresentedFrame() { return scriptedKeys.Frame(); }
-void InputFramePresented() { scriptedKeys.FramePresented(); }
+
+void InputFramePresented()
+{
+    const uint32_t frame = scriptedKeys.Frame();
+    scriptedKeys.FramePresented();
+    static bool watchOver = false;
+    if (replayWatch != nullptr && !watchOver && replayWatch->Frame(frame)) {
+        watchOver = true;
+        Enqueue(WM_CLOSE, 0, 0);
+    }
+}
+
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)())
+{
+    scriptedKeys.KeepReplays(keeper, bindings);
+}
+
+qzplat::ReplayWatch* replayWatch;
+
+void WatchReplay(qzplat::ReplayWatch* watch, const InputScript& script)
+{
+    replayWatch = watch;
+    scriptedKeys.PlayScript(script);
+}
 
 } // namespace webplat
 

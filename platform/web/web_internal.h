@@ -8,6 +8,8 @@
 #include "d3d8.h"
 #include "frame_watch.h"
 #include "message_loop.h"
+#include "replay_keeper.h"
+#include "replay_watch.h"
 #include "win32.h"
 
 namespace webplat {
@@ -51,6 +53,16 @@ uint32_t PresentedFrame();
 void InputFramePresented();
 // The page's ?script= text, when one was given: the keyboard then reports it.
 bool InputScriptFromPage();
+// Every finished game's recording goes to the keeper, its frames counted
+// from now (each start of the game in the page is a power-on), its keys as
+// the default keys the game's bindings stand for.
+void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)() = nullptr);
+// Watching a recording (--watch FILE in the page's arguments): the keyboard
+// plays it, no controller is offered, the viewer's keys and clicks reach the
+// game only as the watch lets them, every picture carries the REPLAY sign,
+// and the game is closed when the watch is over. Null otherwise.
+extern qzplat::ReplayWatch* replayWatch;
+void WatchReplay(qzplat::ReplayWatch* watch, const InputScript& script);
 
 // Key tables: a KeyboardEvent.code name to the virtual-key code of window
 // messages and the DIK scan code of the keyboard state; 0 when it has none.

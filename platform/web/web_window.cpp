@@ -81,7 +81,7 @@ void ClearKeys()
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
 {
-    const int vk = CodeToVirtualKey(e->code);
+    int vk = CodeToVirtualKey(e->code);
     const unsigned char dik = CodeToDik(e->code);
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (dik != 0) {
@@ -90,6 +90,15 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
     }
     if (vk == 0)
         return EM_FALSE;
+    if (replayWatch != nullptr) {
+        // The viewer's keys are the watch's controls, never the game's input.
+        const qzplat::WatchKeyAction action = replayWatch->Key(vk, down, e->repeat != 0);
+        if (action.end)
+            Enqueue(WM_CLOSE, 0, 0);
+        if (action.virtualKey == 0)
+            return vk == VK_F5 || vk == VK_F11 || vk == VK_F12 ? EM_FALSE : EM_TRUE;
+        vk = action.virtualKey;
+    }
     // Alt and F10 make system keys, as on the desktop; Alt+F4 closes.
     const qzplat::KeyMessage m = qzplat::KeyEventMessage(down, e->repeat != 0, e->altKey != 0, vk, dik);
     Enqueue(m.message, static_cast<WPARAM>(vk), m.lParam);
@@ -105,6 +114,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*)
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         Enqueue(WM_SETCURSOR, reinterpret_cast<WPARAM>(ToHandle(&mainWindow)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         message = WM_MOUSEMOVE;
+    } else if (replayWatch != nullptr) {
+        // A watched game takes no clicks.
     } else if (e->button == 0) {
         message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     } else if (e->button == 2) {

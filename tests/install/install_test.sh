@@ -135,6 +135,19 @@ wait_exit 10
 check "... in ~/.local/share/quilzold" "$([ -s "$HOME/.local/share/quilzold/d3dinfo.log" ]; echo $?)"
 check "... and not relative to where it was started" "$([ ! -e "$work/cwd/relative" ]; echo $?)"
 
+# 5b. --watch FILE goes to the game, FILE named from where the command was
+# started (the game runs in the player's folder); a damaged file is refused by
+# the game before any window, so no display is needed.
+printf '1 2 jump\n' >"$work/cwd/bad.txt"
+out=$(cd "$work/cwd" && env -u DISPLAY "$command" --watch bad.txt 2>&1)
+code=$?
+check "--watch passes a file named from here to the game" \
+  "$([ "$code" -eq 1 ] && echo "$out" | grep -qF "$(cd "$work/cwd" && pwd -P)/bad.txt: damaged or not a recording: line 1"; echo $?)" \
+  "(status $code: $out)"
+out=$("$command" --watch 2>&1)
+code=$?
+check "--watch without a file is refused" "$([ "$code" -eq 2 ]; echo $?)" "(status $code: $out)"
+
 # 6. Folders the command must refuse or leave alone; no display, so whatever
 # would start stops at once.
 refuse() { # name, expected words on stderr
