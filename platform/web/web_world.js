@@ -268,7 +268,7 @@ Module.qzWorld = {
   // by the game's --watch.
   watchId: function() {
     var id = new URLSearchParams(location.search).get('watch');
-    return id !== null && /^[0-9]{1,18}$/.test(id) ? id : null;
+    return id !== null && /^[0-9a-f]{1,64}$/i.test(id) ? id : null;
   },
   prepareWatch: function(id) {
     var world = this, t = this.text();
