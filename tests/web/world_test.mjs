@@ -214,10 +214,12 @@ try {
 
   // Watching: the same game over on the screen, with the REPLAY sign in its
   // corner (the game draws it into the picture).
-  for (const language of ['en', 'ja']) {
+  // (The game-over screen's pictures follow the language: the game was
+  // played in Japanese.)
+  for (const language of ['ja', 'en']) {
     const page = await open(browser, base + `/play/?watch=${runId}&report&fast&shots=${SHOT}`, language);
     const reached = await waitFor(page, f => !!Module.qzShotPictures[f], 900, SHOT);
-    if (language === 'en') {
+    if (language === 'ja') {
       const picture = reached && await shot(page, SHOT);
       const d = picture && gameOverPicture ? differing(picture, gameOverPicture) : null;
       check('the watched run reaches the same game over as the game that was played, the REPLAY sign aside',
