@@ -11,20 +11,11 @@ if [ -z "${QZ_IN_XVFB:-}" ]; then
   exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$@"
 fi
 src=$1 webdir=$2 dist=$3 game=$4 replay=$5
-for tool in emcmake chromium node npm; do
-  command -v "$tool" >/dev/null || { echo "skip: $tool is not installed (scripts/setup.sh installs it)"; exit 77; }
-done
 script=$src/tests/replay/game_script.txt
 
-# The page's libraries and the test's browser driver.
-mkdir -p "$webdir/npm"
-cp "$src/platform/web/package.json" "$webdir/npm/"
-if [ ! -d "$webdir/npm/node_modules/puppeteer-core" ]; then
-  (cd "$webdir/npm" && npm install --no-audit --no-fund --loglevel=error >/dev/null) || { echo "FAIL npm install"; exit 1; }
-fi
 start=$(date +%s)
-QZ_WEB_BUILD=$webdir QZ_ASSETS_DIR=$dist "$src/scripts/web.sh" > "$webdir/build.log" 2>&1 \
-  || { tail -n 30 "$webdir/build.log"; echo "FAIL the web build"; exit 1; }
+. "$src/tests/web/web_lib.sh"
+web_prepare "$src" "$webdir" "$dist"
 echo "     web build: $(( $(date +%s) - start )) s"
 
 . "$src/tests/game_window/game_lib.sh"
