@@ -8,6 +8,7 @@
 
 #include "launcher_keycode.h"
 #include "launcher_pads.h"
+#include "page_look.h"
 
 namespace {
 
@@ -81,14 +82,10 @@ const PageCaptions& CaptionsFor(UiLanguage language)
 
 const int kWidth = 520;
 const int kHeight = 372;
-const int kFontSize = 12;
 const int kRowTop = 52;
 const int kRowHeight = 23;
 const int kColumnX[4] = {10, 152, 272, 395};
 const int kColumnW[4] = {140, 115, 118, 118};
-const Fl_Color kFace = fl_rgb_color(240, 240, 240);
-const Fl_Color kInfo = fl_rgb_color(255, 255, 225);
-const Fl_Color kWarning = fl_rgb_color(170, 0, 0);
 const double kPadPollSeconds = 0.05;
 
 std::string Format(const char* pattern, const std::string& a, const std::string& b = "",
@@ -99,23 +96,6 @@ std::string Format(const char* pattern, const std::string& a, const std::string&
     return text;
 }
 
-Fl_Box* Caption(int x, int y, int w, int h, const char* text, Fl_Align align = FL_ALIGN_LEFT)
-{
-    Fl_Box* box = new Fl_Box(x, y, w, h);
-    box->copy_label(text);
-    box->labelsize(kFontSize);
-    box->align(FL_ALIGN_INSIDE | FL_ALIGN_CLIP | align);
-    return box;
-}
-
-LauncherButton* PageButton(int x, int y, int w, const char* caption, Fl_Callback* cb, void* page)
-{
-    LauncherButton* button = new LauncherButton(x, y, w, 25, caption);
-    button->labelsize(kFontSize);
-    button->color(kFace);
-    button->callback(cb, page);
-    return button;
-}
 
 } // namespace
 
@@ -127,8 +107,8 @@ const char* ControlsPageButtonCaption(UiLanguage language)
 ControlsCell::ControlsCell(ControlsPage* page, ControlDevice device, ControlAction action, int x, int y, int w, int h)
     : LauncherButton(x, y, w, h), page_(page), device_(device), action_(action)
 {
-    labelsize(kFontSize);
-    color(kFace);
+    labelsize(kPageFontSize);
+    color(kPageFace);
     callback([](Fl_Widget* w, void*) {
         ControlsCell* cell = static_cast<ControlsCell*>(w);
         cell->page_->StartCapture(cell);
@@ -200,8 +180,8 @@ ControlsPage::ControlsPage(UiLanguage lang, const char* file)
     const PageCaptions& text = CaptionsFor(language);
     copy_label(text.title);
     Fl::set_font(FL_HELVETICA, " IPAPGothic");
-    FL_NORMAL_SIZE = kFontSize;
-    color(kFace);
+    FL_NORMAL_SIZE = kPageFontSize;
+    color(kPageFace);
     xclass("launcher");
     size_range(kWidth, kHeight, kWidth, kHeight);
     // Letters and punctuation are named by what the player's layout prints on them.
@@ -211,22 +191,22 @@ ControlsPage::ControlsPage(UiLanguage lang, const char* file)
 
     for (int c = 0; c < 4; ++c) {
         // No bold: the bold face has no Japanese glyphs.
-        Caption(kColumnX[c], 8, kColumnW[c], 20, text.columns[c], c == 0 ? FL_ALIGN_LEFT : FL_ALIGN_CENTER);
+        PageCaption(kColumnX[c], 8, kColumnW[c], 20, text.columns[c], c == 0 ? FL_ALIGN_LEFT : FL_ALIGN_CENTER);
     }
     for (int p = 0; p < 2; ++p) {
-        PadNames[p] = Caption(kColumnX[2 + p], 28, kColumnW[2 + p], 18, "", FL_ALIGN_CENTER);
+        PadNames[p] = PageCaption(kColumnX[2 + p], 28, kColumnW[2 + p], 18, "", FL_ALIGN_CENTER);
         PadNames[p]->labelsize(10);
     }
     for (int a = 0; a < kControlActionCount; ++a) {
         const ControlAction action = static_cast<ControlAction>(a);
         const int y = kRowTop + a * kRowHeight;
-        Caption(kColumnX[0], y, kColumnW[0], kRowHeight - 2, ControlActionName(action, language));
+        PageCaption(kColumnX[0], y, kColumnW[0], kRowHeight - 2, ControlActionName(action, language));
         for (int d = 0; d < 3; ++d) {
             const ControlDevice device = static_cast<ControlDevice>(d);
             if (model.Bindable(device, action)) {
                 cells[d][a] = new ControlsCell(this, device, action, kColumnX[1 + d], y, kColumnW[1 + d], kRowHeight - 2);
             } else {
-                Fl_Box* fixed = Caption(kColumnX[1 + d], y, kColumnW[1 + d], kRowHeight - 2, text.stick, FL_ALIGN_CENTER);
+                Fl_Box* fixed = PageCaption(kColumnX[1 + d], y, kColumnW[1 + d], kRowHeight - 2, text.stick, FL_ALIGN_CENTER);
                 fixed->labelcolor(fl_rgb_color(100, 100, 100));
                 fixed->labelsize(11);
             }
@@ -234,10 +214,10 @@ ControlsPage::ControlsPage(UiLanguage lang, const char* file)
     }
 
     const int modeTop = kRowTop + kControlActionCount * kRowHeight + 6;
-    Caption(kColumnX[0], modeTop, kColumnW[0], 22, text.mode);
+    PageCaption(kColumnX[0], modeTop, kColumnW[0], 22, text.mode);
     ModeChoice = new Fl_Choice(kColumnX[1], modeTop, kColumnX[3] + kColumnW[3] - kColumnX[1], 22);
-    ModeChoice->textsize(kFontSize);
-    ModeChoice->color(kFace);
+    ModeChoice->textsize(kPageFontSize);
+    ModeChoice->color(kPageFace);
     for (int choice = 0; choice < kInputModeChoices; ++choice)
         ModeChoice->add(InputModeName(choice, language));
     ModeChoice->callback([](Fl_Widget*, void* p) {
@@ -245,14 +225,14 @@ ControlsPage::ControlsPage(UiLanguage lang, const char* file)
         page->Model().SetInputMode(InputModeOfChoice(page->ModeChoice->value()));
         page->ShowAll();
     }, this);
-    ModeDescription = Caption(kColumnX[1], modeTop + 24, kColumnX[3] + kColumnW[3] - kColumnX[1], 18, "");
+    ModeDescription = PageCaption(kColumnX[1], modeTop + 24, kColumnX[3] + kColumnW[3] - kColumnX[1], 18, "");
 
     Message = new Fl_Box(10, modeTop + 46, kWidth - 20, 20);
     Message->box(FL_FLAT_BOX);
-    Message->color(kInfo);
-    Message->labelsize(kFontSize);
+    Message->color(kPageInfo);
+    Message->labelsize(kPageFontSize);
     Message->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-    Fl_Box* hint = Caption(10, modeTop + 68, kWidth - 20, 16, text.hint);
+    Fl_Box* hint = PageCaption(10, modeTop + 68, kWidth - 20, 16, text.hint);
     hint->labelsize(10);
 
     const int buttonTop = kHeight - 33;
@@ -319,7 +299,7 @@ void ControlsPage::ShowAll()
             }
             cell->copy_label(model.CodeName(device, model.Code(device, action), language).c_str());
             // Two actions on one key: both are shown in red until one moves.
-            cell->labelcolor(model.SharedWith(device, action) >= 0 ? kWarning : FL_FOREGROUND_COLOR);
+            cell->labelcolor(model.SharedWith(device, action) >= 0 ? kPageWarning : FL_FOREGROUND_COLOR);
             cell->redraw();
         }
     const int choice = InputModeChoiceOf(model.InputMode());
@@ -343,7 +323,7 @@ void ControlsPage::SetMessage(const std::string& text, bool warning)
 {
     message = text;
     Message->copy_label(text.c_str());
-    Message->labelcolor(warning ? kWarning : FL_FOREGROUND_COLOR);
+    Message->labelcolor(warning ? kPageWarning : FL_FOREGROUND_COLOR);
     Message->redraw();
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "launch_game.h"
+#include "page_look.h"
 
 namespace {
 
@@ -115,15 +116,11 @@ const PageCaptions& CaptionsFor(UiLanguage language)
 
 const int kWidth = 520;
 const int kHeight = 420;
-const int kFontSize = 12;
 const int kListTop = 26;
 const int kListHeight = 170;
 // Date, score, stage; an unreadable file's name after its note.
 const int kColumnWidths[] = {130, 80, 70, 0};
 const int kColumnX = 10;
-const Fl_Color kFace = fl_rgb_color(240, 240, 240);
-const Fl_Color kInfo = fl_rgb_color(255, 255, 225);
-const Fl_Color kWarning = fl_rgb_color(170, 0, 0);
 // The browser's own format codes: "@." ends them, so nothing of a file's
 // name is read as one; "@r" right-aligns, "@C" colours.
 const char* const kPlain = "@.";
@@ -137,28 +134,11 @@ std::string Format(const char* pattern, const std::string& a, const std::string&
     return text;
 }
 
-Fl_Box* Caption(int x, int y, int w, int h, const char* text, Fl_Align align = FL_ALIGN_LEFT)
-{
-    Fl_Box* box = new Fl_Box(x, y, w, h);
-    box->copy_label(text);
-    box->labelsize(kFontSize);
-    box->align(FL_ALIGN_INSIDE | FL_ALIGN_CLIP | align);
-    return box;
-}
-
-LauncherButton* PageButton(int x, int y, int w, const char* caption, Fl_Callback* cb, void* page)
-{
-    LauncherButton* button = new LauncherButton(x, y, w, 25, caption);
-    button->labelsize(kFontSize);
-    button->color(kFace);
-    button->callback(cb, page);
-    return button;
-}
 
 Fl_Input* PageInput(int x, int y, int w, const char* caption)
 {
     Fl_Input* input = new Fl_Input(x, y, w, 22);
-    input->textsize(kFontSize);
+    input->textsize(kPageFontSize);
     // Named for screen readers; the caption beside it is drawn on its own.
     input->copy_label(caption);
     input->labeltype(FL_NO_LABEL);
@@ -205,19 +185,19 @@ ReplaysPage::ReplaysPage(UiLanguage lang) : Fl_Double_Window(kWidth, kHeight), l
     const PageCaptions& text = CaptionsFor(language);
     copy_label(text.title);
     Fl::set_font(FL_HELVETICA, " IPAPGothic");
-    FL_NORMAL_SIZE = kFontSize;
-    color(kFace);
+    FL_NORMAL_SIZE = kPageFontSize;
+    color(kPageFace);
     xclass("launcher");
     size_range(kWidth, kHeight, kWidth, kHeight);
 
     // Column headings over the list, at the list's column places (inside its frame).
     int x = kColumnX + 3;
     for (int c = 0; c < 3; ++c) {
-        Caption(x, 6, kColumnWidths[c], 18, text.columns[c], c == 0 ? FL_ALIGN_LEFT : FL_ALIGN_RIGHT);
+        PageCaption(x, 6, kColumnWidths[c], 18, text.columns[c], c == 0 ? FL_ALIGN_LEFT : FL_ALIGN_RIGHT);
         x += kColumnWidths[c];
     }
     List = new Fl_Hold_Browser(kColumnX, kListTop, kWidth - 20, kListHeight);
-    List->textsize(kFontSize);
+    List->textsize(kPageFontSize);
     List->column_widths(kColumnWidths);
     List->column_char('\t');
     List->color(FL_WHITE);
@@ -230,32 +210,32 @@ ReplaysPage::ReplaysPage(UiLanguage lang) : Fl_Double_Window(kWidth, kHeight), l
                              [](Fl_Widget*, void* p) { static_cast<ReplaysPage*>(p)->Watch(); }, this);
     SendButton = PageButton(128, buttonsTop, 110, text.send,
                             [](Fl_Widget*, void* p) { static_cast<ReplaysPage*>(p)->Send(); }, this);
-    SendHint = Caption(246, buttonsTop, kWidth - 256, 25, "");
+    SendHint = PageCaption(246, buttonsTop, kWidth - 256, 25, "");
     SendHint->labelcolor(fl_rgb_color(90, 90, 90));
 
     // The world ranking's settings, framed under a heading of their own.
     const int worldTop = buttonsTop + 36;
     Fl_Box* frame = new Fl_Box(FL_ENGRAVED_FRAME, 10, worldTop + 8, kWidth - 20, 92, nullptr);
     (void)frame;
-    Fl_Box* heading = Caption(18, worldTop, 130, 16, text.world);
+    Fl_Box* heading = PageCaption(18, worldTop, 130, 16, text.world);
     heading->box(FL_FLAT_BOX);
-    heading->color(kFace);
+    heading->color(kPageFace);
     int headingW = 0, headingH = 0;
     heading->measure_label(headingW, headingH);
     heading->size(headingW + 8, 16);
-    Caption(20, worldTop + 22, 90, 22, text.server);
+    PageCaption(20, worldTop + 22, 90, 22, text.server);
     ServerInput = PageInput(112, worldTop + 22, kWidth - 132, text.server);
     ServerInput->when(FL_WHEN_CHANGED);
     ServerInput->callback([](Fl_Widget*, void* p) { static_cast<ReplaysPage*>(p)->Refresh(); }, this);
-    Fl_Box* serverHint = Caption(112, worldTop + 45, kWidth - 132, 16, text.serverHint);
+    Fl_Box* serverHint = PageCaption(112, worldTop + 45, kWidth - 132, 16, text.serverHint);
     serverHint->labelsize(10);
-    Caption(20, worldTop + 66, 90, 22, text.name);
+    PageCaption(20, worldTop + 66, 90, 22, text.name);
     NameInput = PageInput(112, worldTop + 66, 200, text.name);
 
     Message = new Fl_Box(10, worldTop + 108, kWidth - 20, 40);
     Message->box(FL_FLAT_BOX);
-    Message->color(kInfo);
-    Message->labelsize(kFontSize);
+    Message->color(kPageInfo);
+    Message->labelsize(kPageFontSize);
     Message->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 
     CloseButton = PageButton(kWidth - 110, kHeight - 33, 100, text.close,
@@ -345,7 +325,7 @@ void ReplaysPage::SetMessage(const std::string& text, bool warning)
 {
     message = text;
     Message->copy_label(message.c_str());
-    Message->labelcolor(warning ? kWarning : FL_BLACK);
+    Message->labelcolor(warning ? kPageWarning : FL_BLACK);
     Message->redraw();
 }
 

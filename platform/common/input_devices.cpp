@@ -106,14 +106,19 @@ void ScriptedKeys::Read(const unsigned char keys[256])
     keeperKeys_ = bindings_ != nullptr ? ReplayKeysOfKeyboard(keys, bindings_()) : frameKeys_;
 }
 
-void ScriptedKeys::FramePresented()
+bool ScriptedKeys::FramePresented()
 {
     if (recording_)
         recorder_.Frame(frame_, frameKeys_);
     if (keeper_ != nullptr)
         keeper_->Frame(frame_ - keeperBase_, keeperKeys_);
     frameKeys_ = keeperKeys_ = 0;
+    const uint32_t presented = frame_;
     frame_ += 1;
+    if (watch_ == nullptr || watchOver_ || !watch_->Frame(presented))
+        return false;
+    watchOver_ = true;
+    return true;
 }
 
 HRESULT KeyboardDevice::GetCapabilities(DIDEVCAPS* caps)

@@ -14,6 +14,7 @@
 #include "input_script.h"
 #include "platform_common.h"
 #include "replay_keeper.h"
+#include "replay_watch.h"
 
 namespace qzplat {
 
@@ -57,11 +58,13 @@ public:
     // when it has a bad line.
     bool LoadScript(const char* path, std::string* error);
     bool ParseScript(const std::string& text, std::string* error);
-    // A script read already (a recording to watch).
-    void PlayScript(const InputScript& script)
+    // A recording to watch: its keys are played, and the watch is told of
+    // each frame presented.
+    void Watch(ReplayWatch* watch, const InputScript& script)
     {
         script_ = script;
         scripted_ = true;
+        watch_ = watch;
     }
     // Starts a recording into path; false when it cannot be written.
     bool StartRecording(const char* path);
@@ -84,8 +87,8 @@ public:
     // The number of the frame being drawn: 1 until the first Present.
     uint32_t Frame() const { return frame_; }
     // Called by every Present of a game frame: the recording gets the frame's
-    // keys, the script moves on.
-    void FramePresented();
+    // keys, the script moves on. True once, after the frame that ends a watch.
+    bool FramePresented();
 
 private:
     InputScript script_;
@@ -100,6 +103,8 @@ private:
     ScriptKeySet keeperKeys_ = 0;
     ScriptKeySet frameKeys_ = 0;
     uint32_t frame_ = 1;
+    ReplayWatch* watch_ = nullptr;
+    bool watchOver_ = false;
 };
 
 // Whether a scripted keyboard also needs the device's acquisition: on the

@@ -242,13 +242,9 @@ uint32_t PresentedFrame()
 
 void InputFramePresented()
 {
-    const uint32_t frame = scriptedKeys.Frame();
-    scriptedKeys.FramePresented();
-    static bool watchOver = false;
-    if (replayWatch != nullptr && !watchOver && replayWatch->Frame(frame)) {
-        watchOver = true;
+    // The watch over, the game closes as the player would close it.
+    if (scriptedKeys.FramePresented())
         closeSignal = 1;
-    }
 }
 
 void KeepReplays(qzplat::ReplayKeeper* keeper, GameKeyboardBindings (*bindings)())
@@ -261,7 +257,7 @@ qzplat::ReplayWatch* replayWatch;
 void WatchReplay(qzplat::ReplayWatch* watch, const InputScript& script)
 {
     replayWatch = watch;
-    scriptedKeys.PlayScript(script);
+    scriptedKeys.Watch(watch, script);
 }
 
 void InputScriptsClose()

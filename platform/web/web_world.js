@@ -60,7 +60,7 @@ Module.qzWorld = {
         if (timer) clearTimeout(timer);
         var json = null;
         try { json = JSON.parse(body); } catch (e) {}
-        return { status: response.status, json: json, retryAfter: response.headers.get('Retry-After') };
+        return { status: response.status, text: body, json: json, retryAfter: response.headers.get('Retry-After') };
       });
     }, function(error) {
       if (timer) clearTimeout(timer);
@@ -273,24 +273,17 @@ Module.qzWorld = {
   prepareWatch: function(id) {
     var world = this, t = this.text();
     Module.arguments = ['--watch', '/watch.txt'];
-    Module.qzWatching = true;
     Module.preRun = Module.preRun || [];
     Module.preRun.push(function() {
       addRunDependency('qz-watch');
-      var abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
-      if (abort) setTimeout(function() { abort.abort(); }, 30000);
-      fetch(world.api + 'runs/' + id + '/script', { cache: 'no-store', signal: abort ? abort.signal : undefined })
-        .then(function(response) {
-          if (!response.ok)
-            return response.json().then(function(j) { throw new Error(j && j.error || response.status); },
-                                        function() { throw new Error(response.status); });
-          return response.text();
-        }).then(function(text) {
-          FS.writeFile('/watch.txt', text);
-          removeRunDependency('qz-watch');
-        }, function(error) {
-          Module.qzShowMessage(t.replay, t.watchFailed(id, error.name === 'AbortError' ? t.unreachable : error.message));
-        });
+      world.request('runs/' + id + '/script', {}, 30).then(function(answer) {
+        if (answer.status !== 200)
+          throw new Error(answer.json && answer.json.error || answer.status);
+        FS.writeFile('/watch.txt', answer.text);
+        removeRunDependency('qz-watch');
+      }).catch(function(error) {
+        Module.qzShowMessage(t.replay, t.watchFailed(id, error.name === 'AbortError' ? t.unreachable : error.message));
+      });
     });
   },
   start: function() {
@@ -322,9 +315,9 @@ Module.qzWorld = {
   }
 };
 
-// The game calls this after it has written a finished game's recording.
+// The game calls this after it has written a finished game's recording (a
+// watched run is no game of the player's and is never kept).
 Module.quilzoldReplayKept = function(path) {
-  if (Module.qzWatching) return;
   Module.qzWorld.replayKept(path);
   if (Module.onReplayKept) Module.onReplayKept(path);
 };
