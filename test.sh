@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j 2 "$@"
+xvfb-run -a -s "-screen 0 1280x1024x24 -r -noreset" ctest --output-on-failure -j 2 "$@"

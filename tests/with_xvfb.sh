@@ -2,11 +2,14 @@
 # Runs a command on a private Xvfb screen of its own. Xvfb picks a free display
 # number itself (-displayfd), so tests running side by side never share a
 # screen, a keyboard focus or a server reset. QZ_XVFB_SCREEN sets its size
-# (1280x1024x24 unless set).
+# (1280x1024x24 unless set). The screen makes no key repeats (-r): a test's
+# key is down from its press to its release, however late a loaded machine
+# sends the release. With repeats, a release later than the server's repeat
+# delay (660 ms) adds presses, and a toggle such as F4 flips back.
 # Usage: with_xvfb.sh COMMAND [ARGS...]
 set -u
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${QZ_XVFB_SCREEN:-1280x1024x24}" -noreset -nolisten tcp 3>"$numfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${QZ_XVFB_SCREEN:-1280x1024x24}" -r -noreset -nolisten tcp 3>"$numfile" 2>/dev/null &
 server=$!
 for _ in $(seq 200); do
   [ -s "$numfile" ] && break

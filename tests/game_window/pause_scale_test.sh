@@ -119,7 +119,10 @@ run() {
   xdotool windowmove "$wid" 150 40
   sleep 0.5
   before=$(placement)
-  press F4
+  # F4 held for a second, past the X server's repeat delay, as a loaded
+  # machine's late release does: one press still switches once (the test's
+  # screen makes no repeats; with them, the repeat switched back).
+  focus; xdotool keydown F4; sleep 1; xdotool keyup F4; sleep 0.3
   for _ in $(seq 10); do sleep 0.5; full=$(placement); [ "${full%% *}" = 1600x1200 ] && break; done
   check "$path: F4 covers the screen" "$([ "${full%% *}" = 1600x1200 ]; echo $?)" "($full)"
   sleep 0.5
