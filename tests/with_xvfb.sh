@@ -5,11 +5,14 @@
 # (1280x1024x24 unless set). The screen makes no key repeats (-r): a test's
 # key is down from its press to its release, however late a loaded machine
 # sends the release. With repeats, a release later than the server's repeat
-# delay (660 ms) adds presses, and a toggle such as F4 flips back.
+# delay (660 ms) adds presses, and a toggle such as F4 flips back. A test of
+# repeats themselves sets QZ_XVFB_REPEATS=1.
 # Usage: with_xvfb.sh COMMAND [ARGS...]
 set -u
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${QZ_XVFB_SCREEN:-1280x1024x24}" -r -noreset -nolisten tcp 3>"$numfile" 2>/dev/null &
+repeats=-r
+[ "${QZ_XVFB_REPEATS:-}" = 1 ] && repeats=""
+Xvfb -displayfd 3 -screen 0 "${QZ_XVFB_SCREEN:-1280x1024x24}" $repeats -noreset -nolisten tcp 3>"$numfile" 2>/dev/null &
 server=$!
 for _ in $(seq 200); do
   [ -s "$numfile" ] && break

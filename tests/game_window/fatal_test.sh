@@ -9,6 +9,8 @@
 set -u
 if [ -z "${QZ_IN_XVFB:-}" ]; then
   export QZ_IN_XVFB=1
+  # The key held into the box below must repeat, as a real keyboard's does.
+  export QZ_XVFB_REPEATS=1
   exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$@"
 fi
 
