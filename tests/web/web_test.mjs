@@ -105,27 +105,43 @@ try {
   // on (within a second): a tab closed then keeps it.
   // (The file may be there from the start: the title run's shutdown wrote the
   // built-in table. The entry changes it.)
+  // Watched from inside the page, frame by frame: the script quits 68 frames
+  // after the entry, a fraction of a second at the replay's fast pace, and a
+  // poll from here that came round late saw the game end first. Sixty frames
+  // after the entry, the game still running, the page reads what storage
+  // holds.
   await waitFor(page, () => Module.qzFrame >= 1, 60);
   const atStart = await readRanking(page);
-  const entered = await waitFor(page, start => {
-    let now;
-    try { now = Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return false; }
-    if (!Module.qzEntryFrame && JSON.stringify(now) !== JSON.stringify(start)) Module.qzEntryFrame = Module.qzFrame;
-    return Module.qzEntryFrame && Module.qzFrame >= Module.qzEntryFrame + 60;
-  }, 900, atStart);
-  const stored = entered && await page.evaluate(() => new Promise(resolve => {
-    const request = indexedDB.open('quilzold', 1);
-    request.onsuccess = () => {
-      const get = request.result.transaction('files', 'readonly').objectStore('files').get('all');
-      get.onsuccess = () => resolve(get.result && get.result.files['ranking.qzr'] ?
-        Array.from(get.result.files['ranking.qzr']) : null);
-      get.onerror = () => resolve(null);
+  await page.evaluate(start => {
+    const startText = JSON.stringify(start);
+    const ranking = () => { try { return Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return null; } };
+    const frameHook = Module.onFrame;
+    Module.onFrame = frame => {
+      frameHook(frame);
+      if (Module.qzAtEntry) return;
+      if (!Module.qzEntryFrame) {
+        const now = ranking();
+        if (now && JSON.stringify(now) !== startText) Module.qzEntryFrame = frame;
+        return;
+      }
+      if (frame < Module.qzEntryFrame + 60) return;
+      const atEntry = Module.qzAtEntry = { file: ranking(), stored: undefined };
+      const request = indexedDB.open('quilzold', 1);
+      request.onsuccess = () => {
+        const get = request.result.transaction('files', 'readonly').objectStore('files').get('all');
+        get.onsuccess = () => atEntry.stored = get.result && get.result.files['ranking.qzr'] ?
+          Array.from(get.result.files['ranking.qzr']) : null;
+        get.onerror = () => atEntry.stored = null;
+      };
+      request.onerror = () => atEntry.stored = null;
     };
-    request.onerror = () => resolve(null);
-  }));
-  const atEntry = await readRanking(page);
+  }, atStart);
+  const entered = await waitFor(page, () => !!Module.qzAtEntry && Module.qzAtEntry.stored !== undefined, 900);
+  const atEntry = entered ? await page.evaluate(() => Module.qzAtEntry) : { file: null, stored: null };
   check('the ranking saved at the game-over entry is stored while the game runs',
-    stored && JSON.stringify(stored) === JSON.stringify(atEntry), `entry ${atEntry && atEntry.length}, stored ${stored && stored.length}`);
+    atEntry.stored && JSON.stringify(atEntry.stored) === JSON.stringify(atEntry.file),
+    `entry ${atEntry.file && atEntry.file.length} at frame ${await page.evaluate(() => Module.qzEntryFrame)}, ` +
+    `stored ${atEntry.stored && atEntry.stored.length}`);
   const ended = await waitFor(page, () => Module.qzEnded && Module.qzSaved >= 1, 900);
   check('the replayed game quits from the title', ended);
   console.log(`     ${await page.evaluate(() => Module.qzFrame)} frames in ${((Date.now() - started) / 1000).toFixed(0)} s`);
