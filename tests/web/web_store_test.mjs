@@ -11,13 +11,9 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { createRequire } from 'node:module';
 import { servePage } from './page_server.mjs';
+import { check, failed, launch, readRanking, removeFolders, removeLater, waitFor } from './page_lib.mjs';
 
 const [npmDir, dist, storeJs] = process.argv.slice(2);
-let failures = 0;
-function check(what, ok, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${!ok && detail !== undefined ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
 
 // A ranking file worked out by hand: results [score, level] best first, places
 // shared by equal scores, reserved words 0, each check word the XOR of
@@ -129,24 +125,12 @@ const show = b => b ? `${b.length} bytes, top ${b[4] | b[5] << 8}` : 'none';
 // ---- The page ----
 const require = createRequire(path.join(npmDir, 'package.json'));
 const puppeteer = require('puppeteer-core');
-const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
 // /script.txt: a page of the game's origin without the game.
-const blank = path.join(userDataDir, 'blank.txt');
+const blank = path.join(removeLater(fs.mkdtempSync(path.join(os.tmpdir(), 'qz-store-'))), 'blank.txt');
 fs.writeFileSync(blank, 'no game here\n');
 const { server, base } = await servePage(dist, blank);
-const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  userDataDir, args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
+const browser = await launch(puppeteer);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
-async function waitFor(page, test, seconds, arg) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await page.evaluate(test, arg)) return true;
-    await sleep(100);
-  }
-  return false;
-}
-const readRanking = page => page.evaluate(() => {
-  try { return Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return null; }
-});
 const writeRanking = (page, bytes) => page.evaluate(b => FS.writeFile('/ranking.qzr', new Uint8Array(b)), Array.from(bytes));
 
 // The store is reached from a page of the same origin that runs no game
@@ -314,6 +298,6 @@ try {
 } finally {
   await browser.close();
   server.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  removeFolders();
 }
-process.exit(failures ? 1 : 0);
+process.exit(failed() ? 1 : 0);

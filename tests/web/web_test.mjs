@@ -15,10 +15,10 @@
 //  - a game that has ended starts again at the next key, without a reload.
 // Usage: node web_test.mjs NPM_DIR DIST SCRIPT NATIVE_SHOTS_DIR REPLAY_RANKING MID_GAME_RANKING [PICTURES_DIR]
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { servePage } from './page_server.mjs';
+import { check, failed, launch, openPage, readRanking, removeFolders, shot, waitFor } from './page_lib.mjs';
 import { pathToFileURL } from 'node:url';
 
 const [npmDir, dist, scriptFile, nativeShots, replayRanking, midGameRanking, picturesDir] = process.argv.slice(2);
@@ -27,46 +27,11 @@ const puppeteer = require('puppeteer-core');
 const { decode } = await import(pathToFileURL(path.join(npmDir, 'node_modules/fast-png/lib/index.js')).href);
 
 export const TITLE = 300, BUSY = 2068;
-let failures = 0;
-function check(what, ok, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${!ok && detail ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
-
 const { server, base } = await servePage(dist, scriptFile);
 
-const profiles = [];
-async function launch() {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
-  profiles.push(userDataDir);
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
-}
-// A page whose browser asks for these languages (Accept-Language, which
-// navigator.languages follows; --lang does not change it in headless mode).
-async function open(browser, query, languages = 'ja', size = null) {
-  const page = await browser.newPage();
-  page.on('pageerror', e => console.log('page error:', e.message));
-  const session = await page.createCDPSession();
-  await session.send('Network.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: languages });
-  if (size) await page.setViewport(size);
-  await page.goto(base + query, { waitUntil: 'load' });
-  return page;
-}
-async function waitFor(page, test, seconds, arg) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await page.evaluate(test, arg)) return true;
-    await new Promise(r => setTimeout(r, 100));
-  }
-  return false;
-}
-const readRanking = page => page.evaluate(() => {
-  try { return Array.from(FS.readFile('/ranking.qzr')); } catch (e) { return null; }
-});
-const shot = (page, frame) => page.evaluate(f => {
-  const p = Module.qzShotPictures[f];
-  return p ? Array.from(p) : null;
-}, frame);
+// A page of the test's server, in these languages and this viewport.
+const open = (browser, query, languages = 'ja', viewport = null) =>
+  openPage(browser, base + query, { languages, viewport });
 
 // RGB of the canvas against the desktop's picture; the frame-rate digits
 // (x 610-639, y 464-479) show each run's own clock and are left out.
@@ -90,7 +55,7 @@ function compare(name, rgba, pngFile) {
 }
 
 try {
-  const browser = await launch();
+  const browser = await launch(puppeteer);
   // The logo and the title, nobody at the keys.
   let page = await open(browser, `?report&fast&shots=${TITLE}`);
   check('the page loads and draws its first frame', await waitFor(page, () => Module.qzFrame >= 1, 60));
@@ -176,7 +141,7 @@ try {
   // tab does), the game's shutdown runs and writes the ranking, and the files
   // go to storage at once. The next page finds the ranking whole: the bytes
   // the desktop's shutdown writes at the same point.
-  const fresh = await launch();
+  const fresh = await launch(puppeteer);
   page = await open(fresh, '?fast&script=script.txt');
   const midGame = await waitFor(page, () => Module.qzFrame >= 600, 120);
   const before = await readRanking(page);
@@ -194,7 +159,7 @@ try {
   // The browser's languages: the page's texts and the game's pictures follow
   // the first language the page has; the help fits every size; the tab keeps
   // the game's name.
-  const langs = await launch();
+  const langs = await launch(puppeteer);
   const sizes = [{ width: 1280, height: 960 }, { width: 800, height: 600 }, { width: 390, height: 844 }];
   // The first language the page has decides; none of them: Japanese.
   const languageCases = [['en-US,en', 'en', sizes], ['ja,en-US', 'ja', sizes], ['fr-FR,en-GB', 'en', [sizes[0]]],
@@ -266,6 +231,6 @@ try {
   check('the browser run', false, e.stack);
 } finally {
   server.close();
-  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  removeFolders();
 }
-process.exit(failures ? 1 : 0);
+process.exit(failed() ? 1 : 0);

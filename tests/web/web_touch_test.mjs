@@ -20,43 +20,21 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { servePage } from './page_server.mjs';
+import { check, failed, launch, openPage, removeFolders, removeLater, waitFor } from './page_lib.mjs';
 
 const [npmDir, dist, replayTool, assetsDir, pwaSource, picturesDir] = process.argv.slice(2);
 const puppeteer = createRequire(path.join(npmDir, 'package.json'))('puppeteer-core');
-let failures = 0;
-function check(what, ok, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${!ok && detail !== undefined ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
 const sleep = ms => new Promise(r => setTimeout(r, ms));
-async function waitFor(page, test, seconds, arg) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await page.evaluate(test, arg).catch(() => false)) return true;
-    await sleep(100);
-  }
-  return false;
-}
 const frameOf = page => page.evaluate(() => Module.qzFrame);
 const afterFrames = async (page, n) => { const f = await frameOf(page); return waitFor(page, g => Module.qzFrame >= g, 30, f + n); };
 const cursorOf = page => page.evaluate(() => Module._qz_touch_title_cursor());
 
-const profiles = [];
-async function launch() {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
-  profiles.push(userDataDir);
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
-}
 const portrait = { width: 390, height: 844, hasTouch: true, isMobile: true };
 const landscape = { width: 844, height: 390, hasTouch: true, isMobile: true, isLandscape: true };
+// A page, and a DevTools session of its own for the fingers.
 async function open(browser, base, query, viewport, languages = 'ja') {
-  const page = await browser.newPage();
-  page.on('pageerror', e => console.log('page error:', e.message));
-  const session = await page.createCDPSession();
-  await session.send('Network.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: languages });
-  if (viewport) await page.setViewport(viewport);
-  await page.goto(base + query, { waitUntil: 'load' });
-  return { page, session };
+  const page = await openPage(browser, base + query, { languages, viewport });
+  return { page, session: await page.createCDPSession() };
 }
 
 // Fingers, by the DevTools protocol: the points touching the screen now
@@ -109,8 +87,7 @@ async function report(page) {
 // quilzold-replay's trace of a script, one line a frame:
 // frame scene level lives score hiScore nextExtend playerX playerVx aliveEnemies activeBullets activeShots ...
 function replay(script, frames) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-touch-replay-'));
-  profiles.push(folder);
+  const folder = removeLater(fs.mkdtempSync(path.join(os.tmpdir(), 'qz-touch-replay-')));
   for (const d of ['image', 'sound', 'music']) fs.symlinkSync(path.join(assetsDir, d), path.join(folder, d));
   fs.writeFileSync(path.join(folder, 'touch.txt'), script + '\n');
   const out = execFileSync(replayTool, ['touch.txt', String(frames)], { cwd: folder, encoding: 'utf8', maxBuffer: 1 << 26 });
@@ -122,7 +99,7 @@ const { server, base } = await servePage(dist, '/dev/null');
 let second = null;
 try {
   // ---- Portrait: the layout, then a game started and played by touch ----
-  const browser = await launch();
+  const browser = await launch(puppeteer);
   let { page, session } = await open(browser, base, '?report', portrait);
   check('portrait: the page draws its first frame', await waitFor(page, () => Module.qzFrame >= 1, 90));
   let seen = await layout(page);
@@ -273,7 +250,7 @@ try {
 
   // ---- Offline: a first load, then the network gone ----
   const port = new URL(base).port;
-  const offline = await launch();
+  const offline = await launch(puppeteer);
   ({ page, session } = await open(offline, base, '', null));
   const cached = await waitFor(page, async () => {
     const registration = await Promise.race([navigator.serviceWorker.ready, new Promise(r => setTimeout(r, 500))]);
@@ -320,8 +297,7 @@ try {
 
   // A new build at the same address: its worker takes over, and only its
   // cache is left.
-  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-next-build-'));
-  profiles.push(next);
+  const next = removeLater(fs.mkdtempSync(path.join(os.tmpdir(), 'qz-next-build-')));
   fs.cpSync(dist, next, { recursive: true });
   fs.writeFileSync(path.join(next, 'index.html'),
     fs.readFileSync(path.join(next, 'index.html'), 'utf8').replace('</body>', '<div id="second-build" hidden></div>\n</body>'));
@@ -349,6 +325,6 @@ try {
 } finally {
   server.close();
   if (second) second.server.close();
-  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  removeFolders();
 }
-process.exit(failures ? 1 : 0);
+process.exit(failed() ? 1 : 0);

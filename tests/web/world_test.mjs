@@ -11,10 +11,10 @@
 //    says so.
 // Usage: node world_test.mjs NPM_DIR BASE SITE_DIR PICTURES_DIR
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { servePage } from './page_server.mjs';
+import { check, failed, launch, openPage, removeFolders, shot, waitFor } from './page_lib.mjs';
 
 const [npmDir, base, site, picturesDir] = process.argv.slice(2);
 const require = createRequire(path.join(npmDir, 'package.json'));
@@ -24,40 +24,10 @@ const puppeteer = require('puppeteer-core');
 // the frame of its game over; the picture is compared a little later, when
 // the game-over screen shows the score.
 const SCORE = 1900, STAGE = 3, GAME_OVER = 12852, SHOT = GAME_OVER + 40;
-let failures = 0;
-function check(what, ok, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${!ok && detail ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
 fs.mkdirSync(picturesDir, { recursive: true });
 
-const profiles = [];
-async function launch() {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
-  profiles.push(userDataDir);
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
-}
-async function open(browser, url, languages = 'ja', size = { width: 1000, height: 900 }) {
-  const page = await browser.newPage();
-  page.on('pageerror', e => console.log('page error:', e.message));
-  const session = await page.createCDPSession();
-  await session.send('Network.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: languages });
-  await page.setViewport(size);
-  await page.goto(url, { waitUntil: 'load' });
-  return page;
-}
-async function waitFor(page, test, seconds, arg) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await page.evaluate(test, arg)) return true;
-    await new Promise(r => setTimeout(r, 100));
-  }
-  return false;
-}
-const shot = (page, frame) => page.evaluate(f => {
-  const p = Module.qzShotPictures[f];
-  return p ? Array.from(p) : null;
-}, frame);
+const open = (browser, url, languages = 'ja') =>
+  openPage(browser, url, { languages, viewport: { width: 1000, height: 900 } });
 // Where two pictures differ, the frame-rate digits (each run's own clock)
 // left out: how many pixels, and their bounding box.
 function differing(a, b) {
@@ -92,7 +62,7 @@ try {
   // A page from a plain static server: no API behind it, nothing shown.
   {
     const { server, base: plain } = await servePage(site, path.join(site, 'script.txt'));
-    const browser = await launch();
+    const browser = await launch(puppeteer);
     const page = await open(browser, plain + '?report&fast');
     await waitFor(page, () => Module.qzFrame >= 120 && Module.qzWorld.served !== null, 60);
     const seen = await page.evaluate(() => ({ served: Module.qzWorld.served, bar: !!document.getElementById('world') }));
@@ -102,7 +72,7 @@ try {
     server.close();
   }
 
-  const browser = await launch();
+  const browser = await launch(puppeteer);
 
   // Keys typed into the name box are text, not the game's keys: on the title
   // a Z starts a game, whose music would then begin.
@@ -188,7 +158,7 @@ try {
 
   // Another browser (no token) under the same name is refused.
   {
-    const other = await launch();
+    const other = await launch(puppeteer);
     const page = await open(other, base + '/play/?report', 'en');
     await waitFor(page, () => Module.qzWorld.served !== null, 60);
     const taken = await page.evaluate(async () => {
@@ -244,7 +214,7 @@ try {
 } catch (e) {
   check('the test ran', false, e.stack);
 } finally {
-  for (const dir of profiles) fs.rmSync(dir, { recursive: true, force: true });
+  removeFolders();
 }
-console.log(failures ? `${failures} failed` : 'all passed');
-process.exit(failures ? 1 : 0);
+console.log(failed() ? `${failed()} failed` : 'all passed');
+process.exit(failed() ? 1 : 0);
