@@ -88,9 +88,16 @@ protected:
     SendJob Job(const std::string& name, int64_t score, int64_t stage, const std::string& script,
                 const std::string& tokens = "tokens")
     {
+        return JobAt("http://127.0.0.1:" + std::to_string(server.port()), name, score, stage, script, tokens);
+    }
+
+    // A job for the server at `address` (one that is down, silent or refuses).
+    SendJob JobAt(const std::string& address, const std::string& name, int64_t score, int64_t stage,
+                  const std::string& script, const std::string& tokens = "tokens")
+    {
         SendJob job;
         std::string reason;
-        EXPECT_TRUE(ParseServerAddress("http://127.0.0.1:" + std::to_string(server.port()), &job.server, &reason));
+        EXPECT_TRUE(ParseServerAddress(address, &job.server, &reason)) << reason;
         job.name = name;
         job.score = score;
         job.stage = stage;
@@ -218,12 +225,7 @@ TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
         SilentServer gone;
         port = gone.port();
     }
-    SendJob job;
-    std::string reason;
-    ASSERT_TRUE(ParseServerAddress("http://127.0.0.1:" + std::to_string(port), &job.server, &reason));
-    job.name = "ann";
-    job.script = Kept(1900, 3);
-    job.tokensPath = dir.File("tokens");
+    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(port), "ann", 0, 0, Kept(1900, 3));
     const SendReport r = Send(job);
     EXPECT_EQ(r.state, SendState::Failed);
     EXPECT_EQ(r.failure, SendFailure::CannotConnect) << r.text;
@@ -234,14 +236,7 @@ TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
 TEST_F(WorldSendTest, AServerThatNeverAnswersEndsInAFailureNotAWait)
 {
     SilentServer silent;
-    SendJob job;
-    std::string reason;
-    ASSERT_TRUE(ParseServerAddress("http://127.0.0.1:" + std::to_string(silent.port()), &job.server, &reason));
-    job.name = "ann";
-    job.score = 1900;
-    job.stage = 3;
-    job.script = Kept(1900, 3);
-    job.tokensPath = dir.File("tokens");
+    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(silent.port()), "ann", 1900, 3, Kept(1900, 3));
     const SendReport r = Send(job, nullptr, SendLimits{std::chrono::seconds(5), std::chrono::seconds(1),
                                                        std::chrono::seconds(1), std::chrono::seconds(10)});
     EXPECT_EQ(r.state, SendState::Failed);
@@ -251,12 +246,7 @@ TEST_F(WorldSendTest, AServerThatNeverAnswersEndsInAFailureNotAWait)
 TEST_F(WorldSendTest, ClosingCutsARequestInFlightShort)
 {
     SilentServer silent;
-    SendJob job;
-    std::string reason;
-    ASSERT_TRUE(ParseServerAddress("http://127.0.0.1:" + std::to_string(silent.port()), &job.server, &reason));
-    job.name = "ann";
-    job.script = Kept(1900, 3);
-    job.tokensPath = dir.File("tokens");
+    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(silent.port()), "ann", 0, 0, Kept(1900, 3));
     Reports reports;
     WorldSender sender;
     // An answer awaited for an hour: only Cancel ends this test before its
@@ -306,12 +296,7 @@ TEST_F(WorldSendTest, AnHttpsServerWithAnUntrustedCertificateGetsNothing)
         close(s);
         return ok;
     });
-    SendJob job;
-    std::string reason;
-    ASSERT_TRUE(ParseServerAddress("https://localhost:" + std::to_string(port), &job.server, &reason)) << reason;
-    job.name = "ann";
-    job.script = Kept(1900, 3);
-    job.tokensPath = dir.File("tokens");
+    const SendJob job = JobAt("https://localhost:" + std::to_string(port), "ann", 0, 0, Kept(1900, 3));
     const SendReport r = up ? Send(job) : SendReport{};
     kill(tls, SIGTERM);
     waitpid(tls, nullptr, 0);
