@@ -123,7 +123,11 @@ void InputScript::IndexChanges()
 
 void InputScript::FillKeyboard(uint32_t frame, unsigned char state[256]) const
 {
-    const ScriptKeySet keys = KeysAt(frame);
+    KeyboardOfScriptKeys(KeysAt(frame), state);
+}
+
+void KeyboardOfScriptKeys(ScriptKeySet keys, unsigned char state[256])
+{
     for (int k = 0; k < kScriptKeys; ++k)
         state[kScriptKeyCodes[k]] = (keys >> k) & 1 ? 0x80 : 0;
 }

@@ -46,6 +46,9 @@ private:
 
 // The keys of a 256-byte keyboard state as script bits.
 ScriptKeySet ScriptKeysOfKeyboard(const unsigned char state[256]);
+// The other way: the script's keys in `state` held (0x80) or not (0) as the
+// bits say; other keys are left as they are.
+void KeyboardOfScriptKeys(ScriptKeySet keys, unsigned char state[256]);
 
 // Writes the keys held in each drawn frame as spans, one line per run of equal
 // frames, flushed as each span ends so a game cut short keeps what was played.

@@ -135,8 +135,7 @@ int main(int argc, char** argv)
         default:
             break;
         }
-        for (int k = 0; k < kScriptKeys; ++k)
-            fake::Input().keys[kScriptKeyCodes[k]] = (keys >> k) & 1 ? 0x80 : 0;
+        KeyboardOfScriptKeys(keys, fake::Input().keys);
         fake::Calls().clear();
         if (frame > 2000000)
             quitRequested = 1;

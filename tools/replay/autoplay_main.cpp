@@ -345,8 +345,7 @@ int main(int argc, char** argv)
         default:
             break;
         }
-        for (int k = 0; k < kScriptKeys; ++k)
-            fake::Input().keys[kScriptKeyCodes[k]] = (keys >> k) & 1 ? 0x80 : 0;
+        KeyboardOfScriptKeys(keys, fake::Input().keys);
         fake::Calls().clear();
         // A soak's script ends where its run does, in the middle of a game.
         if (frame > (soakFrames > 0 ? soakFrames : 400000))
