@@ -4,7 +4,8 @@
 // CPU is every Chromium process's user+system time (/proc), per second.
 // Given a second build (BEFORE_DIST, an older page), both are measured in the
 // same browser, one page at a time and in turns, so that they share the
-// machine's load: "title before", "title", "busy stage before", ...
+// machine's load: "title before", "title", "busy stage before", ... and last
+// what share of the older page's CPU this one needs (medians).
 // Usage: node web_bench.mjs NPM_DIR DIST SCRIPT [SECONDS] [BEFORE_DIST] [ROUNDS]
 import fs from 'node:fs';
 import os from 'node:os';
@@ -70,12 +71,21 @@ try {
     for (const build of builds) await measure(build, 'title', '', 8);
     for (const build of builds) await measure(build, 'busy stage', '?script=script.txt', 28);
   }
+  const median = (label, key) => {
+    const list = results[label].map(r => r[key]).sort((a, b) => a - b);
+    return list[Math.floor(list.length / 2)];
+  };
   if (rounds > 1)
-    for (const [label, list] of Object.entries(results)) {
-      const median = key => list.map(r => r[key]).sort((a, b) => a - b)[Math.floor(list.length / 2)];
-      console.log(`median of ${list.length}, ${label}: ${median('fps').toFixed(1)} frames per second, ` +
-        `browser CPU ${median('cpu').toFixed(3)} s/s`);
-    }
+    for (const [label, list] of Object.entries(results))
+      console.log(`median of ${list.length}, ${label}: ${median(label, 'fps').toFixed(1)} frames per second, ` +
+        `browser CPU ${median(label, 'cpu').toFixed(3)} s/s`);
+  // The same page measures differently from hour to hour on a shared
+  // machine; its share of the older page's CPU, measured in the same
+  // browser and in turns, does not.
+  if (beforeDist)
+    for (const name of ['title', 'busy stage'])
+      console.log(`${name}: this build uses ${(median(`${name} (this build)`, 'cpu') /
+        median(`${name} (before)`, 'cpu')).toFixed(3)} of the CPU of the build before`);
 } finally {
   await browser.close();
   for (const build of builds) build.server.close();
