@@ -20,7 +20,12 @@ Module.qzNow = function() { return performance.now() - Module.qzStart; };
 // a lead learnt from how late this browser's timers wake, which grows at
 // once when a wake nearly missed the millisecond and shrinks slowly while
 // wakes come early. It never passes 2 ms: where the page itself is late (a
-// busy machine), waking earlier only spins longer.
+// busy machine), waking earlier only spins longer. Chromium cuts postTask's
+// delay to whole milliseconds, so there the wake comes up to a millisecond
+// earlier still, the lead settles at 0 and the rest is yielded through. (A
+// timer set for the last whole millisecond that wakes inside the deadline's
+// woke the loop a sixth as often, yet the page measured more CPU, not less;
+// set any closer, its late wakes made late frames. This stays.)
 Module.qzYield = new MessageChannel();
 Module.qzTimerLead = 1.5;
 Module.qzWaitUntil = function(deadline, wakeUp) {
