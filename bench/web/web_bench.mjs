@@ -8,10 +8,10 @@
 // what share of the older page's CPU this one needs (medians).
 // Usage: node web_bench.mjs NPM_DIR DIST SCRIPT [SECONDS] [BEFORE_DIST] [ROUNDS]
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { servePage } from '../../tests/web/page_server.mjs';
+import { launch, removeFolders } from '../../tests/web/page_lib.mjs';
 
 const [npmDir, dist, scriptFile, secondsArg, beforeDist, roundsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 10);
@@ -41,9 +41,7 @@ function cpuOf(root) {
   return total;
 }
 
-const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-'));
-const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  userDataDir, args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
+const browser = await launch(puppeteer);
 const root = browser.process().pid;
 const results = {};
 
@@ -89,5 +87,5 @@ try {
 } finally {
   await browser.close();
   for (const build of builds) build.server.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  removeFolders();
 }
