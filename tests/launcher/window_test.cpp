@@ -705,7 +705,7 @@ TEST_F(LauncherReplaysTest, SendsAReplayToALocalServerThatVerifiesIt)
     rankd_test::ServerProcess server;
     const std::string db = dir->File("rankd.db");
     ASSERT_TRUE(server.Start(QZ_RANKD_PROGRAM, {"--db", "sqlite:" + db}, dir->File("rankd.log")));
-    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string address = server.address();
     const std::string artefacts = QZ_ARTEFACTS;
     std::filesystem::create_directories(artefacts);
 

@@ -88,7 +88,7 @@ protected:
     SendJob Job(const std::string& name, int64_t score, int64_t stage, const std::string& script,
                 const std::string& tokens = "tokens")
     {
-        return JobAt("http://127.0.0.1:" + std::to_string(server.port()), name, score, stage, script, tokens);
+        return JobAt(server.address(), name, score, stage, script, tokens);
     }
 
     // A job for the server at `address` (one that is down, silent or refuses).
@@ -136,7 +136,7 @@ TEST_F(WorldSendTest, VerifiedWithItsPlaceAndTheNamesTokenKept)
     struct stat st {};
     ASSERT_EQ(stat(tokens.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const std::string canonical = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string canonical = server.address();
     EXPECT_EQ(WorldTokenFind(tokens.c_str(), canonical, "mina").size(), 64u);
 
     // The name is the player's: a later game under it goes in with the kept token.
@@ -225,7 +225,7 @@ TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
         SilentServer gone;
         port = gone.port();
     }
-    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(port), "ann", 0, 0, Kept(1900, 3));
+    const SendJob job = JobAt(rankd_test::LocalAddress(port), "ann", 0, 0, Kept(1900, 3));
     const SendReport r = Send(job);
     EXPECT_EQ(r.state, SendState::Failed);
     EXPECT_EQ(r.failure, SendFailure::CannotConnect) << r.text;
@@ -236,7 +236,7 @@ TEST_F(WorldSendTest, AServerThatIsDownIsAClearFailure)
 TEST_F(WorldSendTest, AServerThatNeverAnswersEndsInAFailureNotAWait)
 {
     SilentServer silent;
-    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(silent.port()), "ann", 1900, 3, Kept(1900, 3));
+    const SendJob job = JobAt(rankd_test::LocalAddress(silent.port()), "ann", 1900, 3, Kept(1900, 3));
     const SendReport r = Send(job, nullptr, SendLimits{std::chrono::seconds(5), std::chrono::seconds(1),
                                                        std::chrono::seconds(1), std::chrono::seconds(10)});
     EXPECT_EQ(r.state, SendState::Failed);
@@ -246,7 +246,7 @@ TEST_F(WorldSendTest, AServerThatNeverAnswersEndsInAFailureNotAWait)
 TEST_F(WorldSendTest, ClosingCutsARequestInFlightShort)
 {
     SilentServer silent;
-    const SendJob job = JobAt("http://127.0.0.1:" + std::to_string(silent.port()), "ann", 0, 0, Kept(1900, 3));
+    const SendJob job = JobAt(rankd_test::LocalAddress(silent.port()), "ann", 0, 0, Kept(1900, 3));
     Reports reports;
     WorldSender sender;
     // An answer awaited for an hour: only Cancel ends this test before its
@@ -356,7 +356,7 @@ TEST_F(ReplaysPageTest, TellsTheVerdictInThePlayersLanguage)
 {
     StartServer();
     ScopedChdir cwd(dir.Path());
-    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string address = server.address();
     const struct {
         UiLanguage language;
         const char* name;

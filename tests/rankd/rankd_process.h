@@ -19,6 +19,8 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::seconds limit = st
 std::string ReadFile(const std::string& path);
 // A fresh folder under TMPDIR, removed by the caller.
 std::string MakeTempDir(const char* tag);
+// The address a client gives for a server on this machine's port.
+inline std::string LocalAddress(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 class ServerProcess {
 public:
@@ -28,6 +30,7 @@ public:
     // it listens; false when it ended instead.
     bool Start(const std::string& program, const std::vector<std::string>& args, const std::string& log);
     int port() const { return port_; }
+    std::string address() const { return LocalAddress(port_); }
     pid_t pid() const { return pid_; }
     const std::string& log() const { return log_; }
     // SIGTERM and wait; the exit status, or -1 when it did not exit within
